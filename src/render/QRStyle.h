@@ -1,0 +1,61 @@
+#pragma once
+
+// How a module matrix is drawn: colours, gradient, shapes, correction level,
+// quiet zone and an optional centred logo.
+
+#include "render/Correction.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+namespace velmora {
+
+/// sRGB components, nominally 0...1, not premultiplied. Values outside the
+/// range are kept; only conversions clamp.
+struct RGBAColor {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 1;
+    bool operator==(const RGBAColor &) const = default;
+};
+
+enum class ModuleShape { square, rounded, dot, diamond };
+enum class EyeShape { square, rounded, circle, leaf };
+
+inline constexpr std::array<ModuleShape, 4> allModuleShapes{
+    ModuleShape::square, ModuleShape::rounded, ModuleShape::dot, ModuleShape::diamond};
+inline constexpr std::array<EyeShape, 4> allEyeShapes{
+    EyeShape::square, EyeShape::rounded, EyeShape::circle, EyeShape::leaf};
+
+struct QRStyle {
+    RGBAColor foreground{0.07, 0.07, 0.09, 1.0};
+    RGBAColor background{1.0, 1.0, 1.0, 1.0};
+    bool transparentBackground = false;
+    bool gradientEnabled = false;
+    RGBAColor foregroundEnd{0.353, 0.361, 0.902, 1.0};
+    double gradientAngle = 45.0; ///< degrees
+    ModuleShape moduleShape = ModuleShape::square;
+    EyeShape eyeShape = EyeShape::square;
+    Correction correction = Correction::medium;
+    int quietZone = 4; ///< modules on each side; negative counts as 0
+    /// Encoded image file; absent means no logo. Present but undecodable
+    /// bytes still count as a logo for the coverage check.
+    std::optional<QByteArray> logoData;
+    double logoScale = 0.22;        ///< logo side / symbol side
+    double logoPadding = 0.02;      ///< plate margin / symbol side, each side
+    double logoCornerRadius = 0.22; ///< plate corner radius / plate side
+
+    bool hasLogo() const { return logoData.has_value(); }
+    bool operator==(const QRStyle &) const = default;
+};
+
+/// Hash over every field, consistent with ==.
+std::size_t qHash(const QRStyle &style, std::size_t seed = 0) noexcept;
+std::size_t qHash(const RGBAColor &color, std::size_t seed = 0) noexcept;
+
+} // namespace velmora
