@@ -25,4 +25,12 @@ std::size_t qHash(const QRMatrix &matrix, std::size_t seed) noexcept
     return seed;
 }
 
+std::size_t qHash(const MatrixKey &key, std::size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, key.text);
+    seed = combine(seed, static_cast<int>(key.correction));
+    return seed;
+}
+
 } // namespace velmora

@@ -42,4 +42,7 @@ struct MatrixKey {
     bool operator==(const MatrixKey &) const = default;
 };
 
+/// Hash combining the text and the correction level.
+std::size_t qHash(const MatrixKey &key, std::size_t seed = 0) noexcept;
+
 } // namespace velmora
