@@ -1,0 +1,245 @@
+#include "render/SymbolPainter.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace velmora {
+
+namespace {
+
+void setSourceColor(cairo_t *cr, const RGBAColor &color)
+{
+    const DeviceColor c = deviceColor(color);
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+}
+
+// Linear gradient across the whole square, from `foreground` to
+// `foregroundEnd`. In the y-up space an angle of 0 runs left to right and 90
+// runs top to bottom as seen; both end colours extend past the end points.
+// Nothing when the library cannot build it (e.g. a non-finite angle).
+cairo_pattern_t *createGradient(const QRStyle &style, double side)
+{
+    const double theta = style.gradientAngle * std::numbers::pi / 180.0;
+    const double mid = side / 2.0;
+    const double radius = side / 2.0;
+    const double dx = radius * std::cos(theta);
+    const double dy = radius * std::sin(theta);
+    cairo_pattern_t *pattern = cairo_pattern_create_linear(mid - dx, mid + dy, mid + dx, mid - dy);
+    const DeviceColor from = deviceColor(style.foreground);
+    const DeviceColor to = deviceColor(style.foregroundEnd);
+    cairo_pattern_add_color_stop_rgba(pattern, 0.0, from.red, from.green, from.blue, from.alpha);
+    cairo_pattern_add_color_stop_rgba(pattern, 1.0, to.red, to.green, to.blue, to.alpha);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    if (cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS || !std::isfinite(theta)) {
+        cairo_pattern_destroy(pattern);
+        return nullptr;
+    }
+    return pattern;
+}
+
+void paintModules(cairo_t *cr, const QRStyle &style, const QPainterPath &outline, double side)
+{
+    appendPath(cr, outline);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    if (!style.gradientEnabled) {
+        setSourceColor(cr, style.foreground);
+        cairo_fill(cr);
+        return;
+    }
+    cairo_pattern_t *gradient = createGradient(style, side);
+    if (!gradient) {
+        // Without a gradient the modules stay unpainted rather than taking
+        // some other colour.
+        cairo_new_path(cr);
+        return;
+    }
+    cairo_set_source(cr, gradient);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gradient);
+}
+
+const cairo_user_data_key_t logoImageKey{};
+
+// Wraps the image's pixels as a cairo surface that keeps its own reference to
+// the image: a PDF surface may hold the source until the document is finished.
+cairo_surface_t *surfaceForImage(const QImage &image)
+{
+    auto *holder = new QImage(image);
+    // cairo only reads source surfaces, so the shared pixels are not detached.
+    cairo_surface_t *surface = cairo_image_surface_create_for_data(
+        const_cast<uchar *>(holder->constBits()), CAIRO_FORMAT_ARGB32, holder->width(),
+        holder->height(), static_cast<int>(holder->bytesPerLine()));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
+        || cairo_surface_set_user_data(surface, &logoImageKey, holder,
+                                       [](void *p) { delete static_cast<QImage *>(p); })
+            != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        delete holder;
+        return nullptr;
+    }
+    return surface;
+}
+
+bool positiveFinite(double v)
+{
+    return std::isfinite(v) && v > 0;
+}
+
+} // namespace
+
+DeviceColor deviceColor(const RGBAColor &color)
+{
+    const double components[] = {color.red, color.green, color.blue, color.alpha};
+    for (double c : components)
+        if (!std::isfinite(c))
+            return DeviceColor{0, 0, 0, 1};
+    return DeviceColor{std::clamp(color.red, 0.0, 1.0), std::clamp(color.green, 0.0, 1.0),
+                       std::clamp(color.blue, 0.0, 1.0), std::clamp(color.alpha, 0.0, 1.0)};
+}
+
+std::optional<QImage> decodeLogo(const QRStyle &style)
+{
+    if (!style.logoData || style.logoData->isEmpty())
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(*style.logoData);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true); // honour the camera's orientation tag
+    QImage image = reader.read();
+    if (image.isNull() || image.width() < 1 || image.height() < 1)
+        return std::nullopt;
+    // Our outputs are sRGB; a logo tagged with a wider space is converted so
+    // its colours keep their look.
+    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+void appendPath(cairo_t *cr, const QPainterPath &path)
+{
+    const int count = path.elementCount();
+    bool open = false;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (open)
+                cairo_close_path(cr);
+            cairo_move_to(cr, e.x, e.y);
+            open = true;
+            break;
+        case QPainterPath::LineToElement:
+            cairo_line_to(cr, e.x, e.y);
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < count) {
+                const QPainterPath::Element c2 = path.elementAt(i + 1);
+                const QPainterPath::Element end = path.elementAt(i + 2);
+                cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, end.x, end.y);
+            }
+            i += 2;
+            break;
+        case QPainterPath::CurveToDataElement:
+            break; // consumed with its CurveToElement
+        }
+    }
+    if (open)
+        cairo_close_path(cr);
+}
+
+void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, const QImage &logo,
+               bool modulesSpareThePlate)
+{
+    if (logo.isNull())
+        return;
+    const LogoPlate plate = logoPlate(layout, style);
+
+    if (!style.transparentBackground || !modulesSpareThePlate) {
+        cairo_save(cr);
+        appendPath(cr, plate.platePath());
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        if (style.transparentBackground) {
+            cairo_clip(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+        } else {
+            setSourceColor(cr, style.background);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+    }
+
+    const QRectF target = plate.imageRect(QSizeF(logo.width(), logo.height()));
+    const double scaleX = target.width() / logo.width();
+    const double scaleY = target.height() / logo.height();
+    // A degenerate scale would put the whole context into an error state.
+    if (!positiveFinite(scaleX) || !positiveFinite(scaleY) || !std::isfinite(target.x())
+        || !std::isfinite(target.y()))
+        return;
+    cairo_surface_t *surface = surfaceForImage(logo);
+    if (!surface)
+        return;
+    cairo_save(cr);
+    // The drawing space is y-up; the image's first row must land at the
+    // visual top of its square, so flip back locally.
+    cairo_translate(cr, target.x(), target.y() + target.height());
+    cairo_scale(cr, scaleX, -scaleY);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE)
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+}
+
+void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side)
+{
+    cairo_save(cr);
+    // The geometry is built with y pointing up; flip once so that matrix row 0
+    // lands at the visual top.
+    cairo_translate(cr, 0, side);
+    cairo_scale(cr, 1, -1);
+
+    const RenderLayout layout{QRectF(0, 0, side, side), matrix, std::max(style.quietZone, 0)};
+
+    if (!style.transparentBackground) {
+        setSourceColor(cr, style.background);
+        cairo_rectangle(cr, 0, 0, side, side);
+        cairo_fill(cr);
+    }
+
+    const std::optional<QImage> logo = decodeLogo(style);
+    const bool cutOut = logo && style.transparentBackground;
+
+    cairo_save(cr);
+    if (cutOut) {
+        // The plate is cut out of the modules by clipping instead of clearing
+        // it afterwards: clearing has no vector form and would turn a PDF page
+        // into a bitmap.
+        cairo_rectangle(cr, 0, 0, side, side);
+        appendPath(cr, logoPlate(layout, style).platePath());
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_clip(cr);
+    }
+    paintModules(cr, style, modulePath(matrix, style, layout), side);
+    cairo_restore(cr);
+
+    if (logo)
+        paintLogo(cr, style, layout, *logo, cutOut);
+
+    cairo_restore(cr);
+}
+
+} // namespace velmora
