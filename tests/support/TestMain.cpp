@@ -1,15 +1,27 @@
 // Test entry point: a QApplication so that widget, event-loop and image code
-// all have what they need; tests run with QT_QPA_PLATFORM=offscreen.
+// all have what they need; tests run with QT_QPA_PLATFORM=offscreen. Settings
+// and data go to a throw-away home so no test touches the user's files.
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
+    qunsetenv("VELMORA_SYNC_DIR");
+    qunsetenv("VELMORA_UPDATE_FEED");
+
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("VelmoraTests"));
-    QCoreApplication::setApplicationName(QStringLiteral("VelmoraTests"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,132 @@
+#include "app/UpdateChecker.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QTimer>
+
+namespace velmora {
+
+namespace {
+
+const char *const feedSettingKey = "updates/feed";
+const char *const lastCheckSettingKey = "updates/lastCheck";
+constexpr int requestTimeoutMs = 15000;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("UpdateChecker", text);
+}
+
+} // namespace
+
+QString UpdateCheckResult::message() const
+{
+    switch (outcome) {
+    case Outcome::updateAvailable:
+        return tr("Velmora %1 is available; you have %2. Download it from %3.")
+            .arg(newest ? newest->displayVersion : QString(), installedVersion,
+                 newest ? newest->downloadUrl.toDisplayString() : QString());
+    case Outcome::upToDate:
+        return tr("Velmora %1 is the newest version.").arg(installedVersion);
+    case Outcome::noFeed:
+        return tr("This is Velmora %1. Updates come with your system's packages.")
+            .arg(installedVersion);
+    case Outcome::failed:
+        return tr("Couldn't check for updates: %1").arg(errorText);
+    }
+    return {};
+}
+
+UpdateChecker::UpdateChecker(QString installedVersion, QObject *parent)
+    : QObject(parent), m_installedVersion(std::move(installedVersion)),
+      m_network(new QNetworkAccessManager(this))
+{
+}
+
+QUrl UpdateChecker::feedUrl() const
+{
+    const QString fromEnvironment = qEnvironmentVariable("VELMORA_UPDATE_FEED").trimmed();
+    if (!fromEnvironment.isEmpty())
+        return QUrl::fromUserInput(fromEnvironment);
+    const QString fromSettings = QSettings().value(feedSettingKey).toString().trimmed();
+    if (!fromSettings.isEmpty())
+        return QUrl::fromUserInput(fromSettings);
+    return {};
+}
+
+bool UpdateChecker::checkAtLaunch(const QDateTime &now)
+{
+    if (feedUrl().isEmpty())
+        return false;
+    QSettings settings;
+    const QDateTime last = settings.value(lastCheckSettingKey).toDateTime();
+    if (last.isValid() && last <= now && last.secsTo(now) < 24 * 60 * 60)
+        return false;
+    settings.setValue(lastCheckSettingKey, now);
+    start(false);
+    return true;
+}
+
+void UpdateChecker::checkNow()
+{
+    QSettings().setValue(lastCheckSettingKey, QDateTime::currentDateTimeUtc());
+    start(true);
+}
+
+void UpdateChecker::start(bool userInitiated)
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    const QUrl url = feedUrl();
+    if (url.isEmpty()) {
+        UpdateCheckResult result;
+        result.outcome = UpdateCheckResult::Outcome::noFeed;
+        result.installedVersion = m_installedVersion;
+        // Delivered from the event loop like every other result.
+        QTimer::singleShot(0, this, [this, result, userInitiated] {
+            emit checkFinished(result, userInitiated);
+        });
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(requestTimeoutMs);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Velmora/%1").arg(m_installedVersion));
+    QNetworkReply *reply = m_network->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, userInitiated] { finish(reply, userInitiated); });
+}
+
+void UpdateChecker::finish(QNetworkReply *reply, bool userInitiated)
+{
+    reply->deleteLater();
+    if (m_reply == reply)
+        m_reply = nullptr;
+
+    UpdateCheckResult result;
+    result.installedVersion = m_installedVersion;
+    if (reply->error() != QNetworkReply::NoError) {
+        result.outcome = UpdateCheckResult::Outcome::failed;
+        result.errorText = reply->errorString();
+    } else {
+        result.newest = newestAppcastItem(reply->readAll());
+        if (!result.newest) {
+            result.outcome = UpdateCheckResult::Outcome::failed;
+            result.errorText = tr("the update feed holds no release.");
+        } else if (compareVersions(result.newest->version, m_installedVersion) > 0) {
+            result.outcome = UpdateCheckResult::Outcome::updateAvailable;
+        } else {
+            result.outcome = UpdateCheckResult::Outcome::upToDate;
+        }
+    }
+    emit checkFinished(result, userInitiated);
+}
+
+} // namespace velmora
