@@ -20,11 +20,13 @@ struct RenderLayout {
     QRectF rect;
     QRMatrix matrix;
     int quietZone = 0;
+    bool operator==(const RenderLayout &) const = default;
 
     int total() const { return matrix.size + 2 * quietZone; } ///< module widths across
     double cell() const { return rect.width() / total(); }    ///< one module width
     double span() const { return cell() * matrix.size; }      ///< symbol side, no quiet zone
-    /// Lower-left corner and side of the module at (column, row).
+    /// The square of the module at (column, row): x() and y() are its
+    /// lower-left corner (minimum x and y in the y-up space), side cell().
     QRectF moduleSquare(int column, int row) const;
 };
 
@@ -40,24 +42,35 @@ struct NeighborMask {
 /// finder modules. Diagonals never count.
 NeighborMask neighborMask(const QRMatrix &matrix, int column, int row);
 
-/// One square of an eye (outer square, hole or pupil) in the given shape.
+/// One square of an eye (outer square, hole or pupil) in the given shape, as
+/// one closed subpath. `square` is in y-up units (y() is its bottom edge);
+/// `cornerFraction` sets the `rounded` radius as a share of the side (capped
+/// at half the side). `leaf` rounds the visual top-left and bottom-right corners.
 QPainterPath eyeShapePath(EyeShape shape, const QRectF &square, double cornerFraction);
 
 /// The whole outline: modules row by row, then each eye (top-left, top-right,
-/// bottom-left) as outer square, hole and pupil. Reads only the style's shapes.
+/// bottom-left) as outer square, hole and pupil, every subpath closed. Reads
+/// only the style's shapes. Empty when the matrix has no modules or its flags
+/// do not fill size x size entries.
 QPainterPath modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout);
 
-/// The logo plate and the square the logo image is fitted into.
+/// The logo plate and the square the logo image is fitted into, in the units
+/// of the layout's target square.
 struct LogoPlate {
-    QRectF plate;        ///< centred on the target square
-    double cornerRadius; ///< 0 means square corners
-    QRectF imageSquare;  ///< the plate inset by the padding
+    QRectF plate;            ///< centred on the target square; side never negative
+    double cornerRadius = 0; ///< at most half the side; 0 means square corners
+    QRectF imageSquare;      ///< the plate inset by the padding; side never negative
+    bool operator==(const LogoPlate &) const = default;
+    /// The plate outline: a rounded square, or the plain square when the radius is 0.
     QPainterPath platePath() const;
     /// Where an image of the given pixel size lands: aspect-fitted and centred
     /// in the image square (the whole square when a side is below 1 pixel).
     QRectF imageRect(QSizeF pixelSize) const;
 };
 
+/// Plate side span x (logoScale + 2 x logoPadding), corner radius
+/// min(side / 2, side x logoCornerRadius), image side span x logoScale.
+/// Reads only the style's logo numbers; whether the logo decodes is the caller's concern.
 LogoPlate logoPlate(const RenderLayout &layout, const QRStyle &style);
 
 } // namespace velmora

@@ -58,4 +58,22 @@ struct QRStyle {
 std::size_t qHash(const QRStyle &style, std::size_t seed = 0) noexcept;
 std::size_t qHash(const RGBAColor &color, std::size_t seed = 0) noexcept;
 
+/// "#RRGGBB" with upper-case digits; alpha is left out. Each channel is
+/// clamped to 0...1 (NaN counts as 0) and scaled to 0...255, halves rounding up.
+QString hexString(const RGBAColor &color);
+
+/// Localised title: "Square", "Rounded", "Dot", "Diamond".
+QString displayName(ModuleShape shape);
+/// Localised title: "Square", "Rounded", "Circle", "Leaf".
+QString displayName(EyeShape shape);
+
+/// The case name as stored in files: "square", "rounded", "dot", "diamond".
+QString storedValue(ModuleShape shape);
+/// The case name as stored in files: "square", "rounded", "circle", "leaf".
+QString storedValue(EyeShape shape);
+/// The shape for a stored value (exact, case-sensitive); nothing for any other text.
+std::optional<ModuleShape> moduleShapeFromStoredValue(const QString &text);
+/// The shape for a stored value (exact, case-sensitive); nothing for any other text.
+std::optional<EyeShape> eyeShapeFromStoredValue(const QString &text);
+
 } // namespace velmora

@@ -1,0 +1,122 @@
+#include "render/QRStyle.h"
+
+#include <QCoreApplication>
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+std::size_t qHash(const RGBAColor &color, std::size_t seed) noexcept
+{
+    // qHash(double) maps -0.0 and 0.0 alike, matching == on the components.
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, color.red);
+    seed = combine(seed, color.green);
+    seed = combine(seed, color.blue);
+    seed = combine(seed, color.alpha);
+    return seed;
+}
+
+std::size_t qHash(const QRStyle &style, std::size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, style.foreground);
+    seed = combine(seed, style.background);
+    seed = combine(seed, style.transparentBackground);
+    seed = combine(seed, style.gradientEnabled);
+    seed = combine(seed, style.foregroundEnd);
+    seed = combine(seed, style.gradientAngle);
+    seed = combine(seed, static_cast<int>(style.moduleShape));
+    seed = combine(seed, static_cast<int>(style.eyeShape));
+    seed = combine(seed, static_cast<int>(style.correction));
+    seed = combine(seed, style.quietZone);
+    seed = combine(seed, style.logoData.has_value());
+    if (style.logoData)
+        seed = combine(seed, *style.logoData);
+    seed = combine(seed, style.logoScale);
+    seed = combine(seed, style.logoPadding);
+    seed = combine(seed, style.logoCornerRadius);
+    return seed;
+}
+
+namespace {
+
+int hexChannel(double value)
+{
+    // `!(value > 0)` also sends NaN to 0, so a broken component never reaches the cast.
+    if (!(value > 0))
+        return 0;
+    return static_cast<int>(std::round(std::min(value, 1.0) * 255.0));
+}
+
+} // namespace
+
+QString hexString(const RGBAColor &color)
+{
+    return QString::asprintf("#%02X%02X%02X", hexChannel(color.red), hexChannel(color.green),
+                             hexChannel(color.blue));
+}
+
+QString displayName(ModuleShape shape)
+{
+    switch (shape) {
+    case ModuleShape::square: return QCoreApplication::translate("ModuleShape", "Square");
+    case ModuleShape::rounded: return QCoreApplication::translate("ModuleShape", "Rounded");
+    case ModuleShape::dot: return QCoreApplication::translate("ModuleShape", "Dot");
+    case ModuleShape::diamond: return QCoreApplication::translate("ModuleShape", "Diamond");
+    }
+    return {};
+}
+
+QString displayName(EyeShape shape)
+{
+    switch (shape) {
+    case EyeShape::square: return QCoreApplication::translate("EyeShape", "Square");
+    case EyeShape::rounded: return QCoreApplication::translate("EyeShape", "Rounded");
+    case EyeShape::circle: return QCoreApplication::translate("EyeShape", "Circle");
+    case EyeShape::leaf: return QCoreApplication::translate("EyeShape", "Leaf");
+    }
+    return {};
+}
+
+QString storedValue(ModuleShape shape)
+{
+    switch (shape) {
+    case ModuleShape::square: return QStringLiteral("square");
+    case ModuleShape::rounded: return QStringLiteral("rounded");
+    case ModuleShape::dot: return QStringLiteral("dot");
+    case ModuleShape::diamond: return QStringLiteral("diamond");
+    }
+    return QStringLiteral("square");
+}
+
+QString storedValue(EyeShape shape)
+{
+    switch (shape) {
+    case EyeShape::square: return QStringLiteral("square");
+    case EyeShape::rounded: return QStringLiteral("rounded");
+    case EyeShape::circle: return QStringLiteral("circle");
+    case EyeShape::leaf: return QStringLiteral("leaf");
+    }
+    return QStringLiteral("square");
+}
+
+std::optional<ModuleShape> moduleShapeFromStoredValue(const QString &text)
+{
+    for (ModuleShape shape : allModuleShapes)
+        if (storedValue(shape) == text)
+            return shape;
+    return std::nullopt;
+}
+
+std::optional<EyeShape> eyeShapeFromStoredValue(const QString &text)
+{
+    for (EyeShape shape : allEyeShapes)
+        if (storedValue(shape) == text)
+            return shape;
+    return std::nullopt;
+}
+
+} // namespace velmora

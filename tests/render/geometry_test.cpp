@@ -1,0 +1,387 @@
+#include "render/ModuleGeometry.h"
+
+#include "render/geometry_test_matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using test::finderMatrix;
+
+RenderLayout layoutFor(const QRMatrix &matrix, double side, int quietZone, QPointF origin = {})
+{
+    return RenderLayout{QRectF(origin, QSizeF(side, side)), matrix, quietZone};
+}
+
+QRStyle styleWith(ModuleShape module, EyeShape eye = EyeShape::square)
+{
+    QRStyle style;
+    style.moduleShape = module;
+    style.eyeShape = eye;
+    return style;
+}
+
+// The path cut at every move, each piece a path of its own.
+std::vector<QPainterPath> subpaths(const QPainterPath &path)
+{
+    std::vector<QPainterPath> pieces;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            pieces.emplace_back();
+            pieces.back().moveTo(e);
+        } else if (e.isLineTo()) {
+            pieces.back().lineTo(e);
+        } else if (e.isCurveTo()) {
+            pieces.back().cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+            i += 2;
+        }
+    }
+    return pieces;
+}
+
+bool filled(const QPainterPath &path, QPointF point)
+{
+    QPainterPath evenOdd = path;
+    evenOdd.setFillRule(Qt::OddEvenFill);
+    return evenOdd.contains(point);
+}
+
+void expectRect(const QRectF &actual, const QRectF &expected)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
+    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
+    EXPECT_NEAR(actual.width(), expected.width(), 1e-9);
+    EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
+}
+
+enum Corner { bottomLeft, bottomRight, topRight, topLeft };
+
+// A point just inside the given corner (as seen, y up): outside the shape when
+// that corner is rounded, inside when it is sharp.
+QPointF nearCorner(const QRectF &square, Corner corner, double inset)
+{
+    const double left = square.left() + inset;
+    const double right = square.left() + square.width() - inset;
+    const double bottom = square.top() + inset;
+    const double top = square.top() + square.height() - inset;
+    switch (corner) {
+    case bottomLeft: return {left, bottom};
+    case bottomRight: return {right, bottom};
+    case topRight: return {right, top};
+    case topLeft: return {left, top};
+    }
+    return {};
+}
+
+TEST(ModuleGeometry, ModulesAndEyesLandWhereTheLayoutPutsThem)
+{
+    struct Row {
+        const char *name;
+        int quietZone;
+        double side;
+        QPointF origin;
+        QRectF module00;
+        QRectF eyes[3]; // outer squares: top-left, top-right, bottom-left
+    };
+    const Row rows[] = {
+        {"default margin", 4, 290, {}, {40, 240, 10, 10},
+         {{40, 180, 70, 70}, {180, 180, 70, 70}, {40, 40, 70, 70}}},
+        // The top-left eye's visual top-left corner is the target's (0, 210).
+        {"no margin", 0, 210, {}, {0, 200, 10, 10},
+         {{0, 140, 70, 70}, {140, 140, 70, 70}, {0, 0, 70, 70}}},
+        {"target away from the origin", 4, 290, {5, 7}, {45, 247, 10, 10},
+         {{45, 187, 70, 70}, {185, 187, 70, 70}, {45, 47, 70, 70}}},
+        {"fractional cell", 1, 100, {}, {100.0 / 23, 2100.0 / 23, 100.0 / 23, 100.0 / 23},
+         {{100.0 / 23, 1500.0 / 23, 700.0 / 23, 700.0 / 23},
+          {1500.0 / 23, 1500.0 / 23, 700.0 / 23, 700.0 / 23},
+          {100.0 / 23, 100.0 / 23, 700.0 / 23, 700.0 / 23}}},
+    };
+    const QRMatrix matrix = finderMatrix(21);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const RenderLayout layout = layoutFor(matrix, row.side, row.quietZone, row.origin);
+        expectRect(layout.moduleSquare(0, 0), row.module00);
+        const double cell = row.module00.width();
+        for (EyeShape eye : allEyeShapes) {
+            SCOPED_TRACE(static_cast<int>(eye));
+            // The matrix holds nothing outside the finders, so the path is the eyes alone.
+            const std::vector<QPainterPath> pieces =
+                subpaths(modulePath(matrix, styleWith(ModuleShape::square, eye), layout));
+            ASSERT_EQ(pieces.size(), 9u);
+            for (int e = 0; e < 3; ++e) {
+                const QRectF outer = row.eyes[e];
+                expectRect(pieces[3 * e].boundingRect(), outer);
+                expectRect(pieces[3 * e + 1].boundingRect(), outer.adjusted(cell, cell, -cell, -cell));
+                expectRect(pieces[3 * e + 2].boundingRect(),
+                           outer.adjusted(2 * cell, 2 * cell, -2 * cell, -2 * cell));
+            }
+        }
+    }
+}
+
+TEST(ModuleGeometry, SquareModuleIsItsSquareWalkedFromLowerLeft)
+{
+    const QRMatrix matrix = finderMatrix(21, {{8, 0}});
+    const QPainterPath path = modulePath(matrix, QRStyle(), layoutFor(matrix, 290, 4));
+    const QPointF expected[] = {{120, 240}, {130, 240}, {130, 250}, {120, 250}, {120, 240}};
+    ASSERT_GE(path.elementCount(), 5);
+    EXPECT_TRUE(path.elementAt(0).isMoveTo());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(QPointF(path.elementAt(i)), expected[i]);
+        if (i > 0) {
+            EXPECT_TRUE(path.elementAt(i).isLineTo());
+        }
+    }
+    EXPECT_TRUE(path.elementAt(5).isMoveTo()); // the first eye starts a new subpath
+}
+
+TEST(ModuleGeometry, FinderRegionsNeverYieldDataModules)
+{
+    QRMatrix allDark;
+    allDark.size = 21;
+    allDark.modules.assign(21 * 21, true);
+    const RenderLayout layout = layoutFor(allDark, 290, 4);
+    for (ModuleShape shape : allModuleShapes) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        const std::vector<QPainterPath> pieces = subpaths(modulePath(allDark, styleWith(shape), layout));
+        // 441 modules less three 7x7 finders, then nine eye squares.
+        EXPECT_EQ(pieces.size(), 441u - 3 * 49 + 9);
+    }
+}
+
+TEST(ModuleGeometry, MalformedMatrixGivesAnEmptyOutline)
+{
+    QRMatrix shortFlags;
+    shortFlags.size = 21;
+    shortFlags.modules.assign(20, true);
+    EXPECT_TRUE(modulePath(shortFlags, QRStyle(), layoutFor(shortFlags, 290, 4)).isEmpty());
+    const QRMatrix empty;
+    EXPECT_TRUE(modulePath(empty, QRStyle(), layoutFor(empty, 290, 0)).isEmpty());
+}
+
+TEST(ModuleGeometry, NeighbourMaskCountsOnlyDarkDataModulesAtEdges)
+{
+    // (7,3) touches the top-left finder; (10,10) has dark modules to its right
+    // and below and one diagonally; (20,20) sits in the corner with no finder.
+    const QRMatrix matrix = finderMatrix(21, {{7, 3}, {10, 10}, {11, 10}, {10, 11}, {11, 11},
+                                              {9, 9}, {20, 20}, {20, 19}});
+    struct Row {
+        const char *name;
+        int column, row;
+        NeighborMask expected; // up, down, left, right
+    };
+    const Row rows[] = {
+        {"finder neighbour does not count", 7, 3, {false, false, false, false}},
+        {"right and below, diagonal ignored", 10, 10, {false, true, false, true}},
+        {"left and below", 11, 10, {false, true, true, false}},
+        {"up and right", 10, 11, {true, false, false, true}},
+        {"light module still sees neighbours", 9, 10, {true, false, false, true}},
+        {"matrix edge is not a neighbour", 20, 20, {true, false, false, false}},
+        {"outside the matrix", 21, 10, {false, false, false, false}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(neighborMask(matrix, row.column, row.row), row.expected);
+    }
+}
+
+TEST(ModuleGeometry, RoundedModulesRoundOnlyFreeCorners)
+{
+    // Isolated (10,10); a horizontal pair (12,14)-(13,14); an L of (15,17),
+    // (16,17), (15,18); (7,3) whose only dark neighbour is a finder module.
+    const QRMatrix matrix =
+        finderMatrix(21, {{10, 10}, {12, 14}, {13, 14}, {15, 17}, {16, 17}, {15, 18}, {7, 3}});
+    const RenderLayout layout = layoutFor(matrix, 290, 4);
+    const QPainterPath path = modulePath(matrix, styleWith(ModuleShape::rounded), layout);
+    struct Row {
+        const char *name;
+        int column, row;
+        bool rounded[4]; // bottom-left, bottom-right, top-right, top-left (as seen)
+    };
+    const Row rows[] = {
+        {"isolated", 10, 10, {true, true, true, true}},
+        {"left end of a bar", 12, 14, {true, false, false, true}},
+        {"right end of a bar", 13, 14, {false, true, true, false}},
+        {"corner of an L", 15, 17, {false, false, false, true}},
+        {"arm of an L", 16, 17, {false, true, true, false}},
+        {"foot of an L", 15, 18, {true, true, false, false}},
+        {"beside a finder only", 7, 3, {true, true, true, true}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QRectF square = layout.moduleSquare(row.column, row.row);
+        EXPECT_TRUE(filled(path, square.center()));
+        for (int corner = 0; corner < 4; ++corner) {
+            SCOPED_TRACE(corner);
+            EXPECT_EQ(filled(path, nearCorner(square, Corner(corner), 0.3)), !row.rounded[corner]);
+        }
+    }
+
+    // The arcs have radius 0.42 cell and bulge outwards: the isolated module
+    // stays inside its square and meets the diagonal at the arc's distance.
+    const QRectF square = layout.moduleSquare(10, 10);
+    const QRMatrix single = finderMatrix(21, {{10, 10}});
+    const QPainterPath isolated = subpaths(modulePath(single, styleWith(ModuleShape::rounded), layout))[0];
+    expectRect(isolated.boundingRect(), square);
+    EXPECT_EQ(QPointF(isolated.elementAt(0)), QPointF(square.left() + 4.2, square.top()));
+    const QPointF centre(square.left() + 4.2, square.top() + 4.2);
+    const QPointF towardsCorner(-std::sqrt(0.5), -std::sqrt(0.5));
+    EXPECT_TRUE(filled(isolated, centre + towardsCorner * 4.2 * 0.98));
+    EXPECT_FALSE(filled(isolated, centre + towardsCorner * 4.2 * 1.02));
+}
+
+TEST(ModuleGeometry, DotsAndDiamondsSitOnTheirModules)
+{
+    const QRMatrix matrix = finderMatrix(21, {{10, 10}, {11, 10}});
+    const RenderLayout layout = layoutFor(matrix, 290, 4);
+    const QRectF square = layout.moduleSquare(10, 10); // (140, 140) to (150, 150)
+
+    const std::vector<QPainterPath> dots =
+        subpaths(modulePath(matrix, styleWith(ModuleShape::dot), layout));
+    expectRect(dots[0].boundingRect(), square.adjusted(0.6, 0.6, -0.6, -0.6));
+    EXPECT_TRUE(filled(dots[0], square.center()));
+    EXPECT_FALSE(filled(dots[0], nearCorner(square, bottomLeft, 1.0)));
+    EXPECT_TRUE(filled(dots[0], square.center() + QPointF(4.3, 0)));
+
+    const QPainterPath diamonds = modulePath(matrix, styleWith(ModuleShape::diamond), layout);
+    expectRect(subpaths(diamonds)[0].boundingRect(), square.adjusted(-0.8, -0.8, 0.8, 0.8));
+    EXPECT_TRUE(filled(diamonds, square.center()));
+    EXPECT_FALSE(filled(diamonds, nearCorner(square, topLeft, 1.0)));
+    // The tips of the two diamonds overlap across x = 150; even-odd opens the overlap.
+    EXPECT_TRUE(filled(diamonds, {148.5, 145}));
+    EXPECT_FALSE(filled(diamonds, {150, 145}));
+    EXPECT_FALSE(filled(diamonds, {150.5, 145}));
+    EXPECT_TRUE(filled(diamonds, {151.5, 145}));
+}
+
+TEST(ModuleGeometry, EyeShapesRoundTheirCorners)
+{
+    const QRectF outer(40, 180, 70, 70);
+    struct Row {
+        const char *name;
+        EyeShape shape;
+        bool rounded[4]; // bottom-left, bottom-right, top-right, top-left (as seen)
+    };
+    const Row rows[] = {
+        {"square", EyeShape::square, {false, false, false, false}},
+        {"rounded", EyeShape::rounded, {true, true, true, true}},
+        {"circle", EyeShape::circle, {true, true, true, true}},
+        {"leaf", EyeShape::leaf, {false, true, false, true}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QPainterPath path = eyeShapePath(row.shape, outer, 0.28);
+        expectRect(path.boundingRect(), outer);
+        EXPECT_TRUE(filled(path, outer.center()));
+        for (int corner = 0; corner < 4; ++corner) {
+            SCOPED_TRACE(corner);
+            EXPECT_EQ(filled(path, nearCorner(outer, Corner(corner), 2)), !row.rounded[corner]);
+        }
+    }
+}
+
+TEST(ModuleGeometry, RoundedEyeRadiusFollowsTheCornerFraction)
+{
+    struct Row {
+        const char *name;
+        QRectF square;
+        double fraction;
+        double radius;
+    };
+    const Row rows[] = {
+        {"outer square, 1.96 modules", {40, 180, 70, 70}, 0.28, 19.6},
+        {"hole, 1.2 modules", {50, 190, 50, 50}, 0.24, 12},
+        {"pupil, 0.9 modules", {60, 200, 30, 30}, 0.3, 9},
+        {"capped at half the side", {40, 180, 70, 70}, 0.8, 35},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QPainterPath path = eyeShapePath(EyeShape::rounded, row.square, row.fraction);
+        const QPointF centre(row.square.left() + row.radius, row.square.top() + row.radius);
+        const QPointF towardsCorner(-std::sqrt(0.5), -std::sqrt(0.5));
+        EXPECT_TRUE(filled(path, centre + towardsCorner * row.radius * 0.98));
+        EXPECT_FALSE(filled(path, centre + towardsCorner * row.radius * 1.02));
+    }
+    // A zero fraction leaves the plain square.
+    const QRectF square(0, 0, 30, 30);
+    EXPECT_TRUE(filled(eyeShapePath(EyeShape::rounded, square, 0), nearCorner(square, topLeft, 0.1)));
+}
+
+TEST(ModuleGeometry, LeafEyesLeanTheSameWayInAllThreeEyes)
+{
+    const QRMatrix matrix = finderMatrix(21);
+    const QPainterPath path =
+        modulePath(matrix, styleWith(ModuleShape::square, EyeShape::leaf), layoutFor(matrix, 290, 4));
+    const std::vector<QPainterPath> pieces = subpaths(path);
+    ASSERT_EQ(pieces.size(), 9u);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRectF square = pieces[i].boundingRect();
+        const double inset = square.width() * 0.03;
+        EXPECT_TRUE(filled(pieces[i], nearCorner(square, bottomLeft, inset)));
+        EXPECT_FALSE(filled(pieces[i], nearCorner(square, bottomRight, inset)));
+        EXPECT_TRUE(filled(pieces[i], nearCorner(square, topRight, inset)));
+        EXPECT_FALSE(filled(pieces[i], nearCorner(square, topLeft, inset)));
+    }
+    // Even-odd: the ring and the pupil are filled, the hole between them is not.
+    EXPECT_TRUE(filled(path, {75, 215}));  // pupil centre of the top-left eye
+    EXPECT_FALSE(filled(path, {75, 235})); // inside the hole, above the pupil
+    EXPECT_TRUE(filled(path, {75, 245}));  // top of the ring
+}
+
+TEST(ModuleGeometry, LogoPlateIsCentredWithPaddingAroundTheImage)
+{
+    const QRMatrix matrix = finderMatrix(21);
+    const RenderLayout layout = layoutFor(matrix, 290, 4); // span 210, centre (145, 145)
+    const LogoPlate plate = logoPlate(layout, QRStyle());
+    expectRect(plate.plate, {117.7, 117.7, 54.6, 54.6}); // 0.26 x span
+    EXPECT_NEAR(plate.cornerRadius, 12.012, 1e-9);
+    expectRect(plate.imageSquare, {121.9, 121.9, 46.2, 46.2}); // 0.22 x span
+    expectRect(plate.platePath().boundingRect(), plate.plate);
+    EXPECT_FALSE(filled(plate.platePath(), nearCorner(plate.plate, topLeft, 1)));
+
+    struct Row {
+        const char *name;
+        QSizeF pixels;
+        QRectF drawn;
+    };
+    const Row rows[] = {
+        {"wide image fills the width", {200, 100}, {121.9, 133.45, 46.2, 23.1}},
+        {"tall image fills the height", {50, 100}, {133.45, 121.9, 23.1, 46.2}},
+        {"square image fills the square", {7, 7}, {121.9, 121.9, 46.2, 46.2}},
+        {"empty size takes the whole square", {0, 40}, {121.9, 121.9, 46.2, 46.2}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        expectRect(plate.imageRect(row.pixels), row.drawn);
+    }
+}
+
+TEST(ModuleGeometry, LogoPlateRadiusAndSideStayInRange)
+{
+    const QRMatrix matrix = finderMatrix(21);
+    const RenderLayout layout = layoutFor(matrix, 290, 4);
+    QRStyle style;
+    style.logoCornerRadius = 0.9;
+    EXPECT_NEAR(logoPlate(layout, style).cornerRadius, 27.3, 1e-9); // half of 54.6
+
+    style.logoCornerRadius = 0;
+    const LogoPlate square = logoPlate(layout, style);
+    EXPECT_EQ(square.cornerRadius, 0);
+    EXPECT_TRUE(filled(square.platePath(), nearCorner(square.plate, topLeft, 0.1)));
+
+    style.logoScale = -1; // only a hand-edited file gets here
+    const LogoPlate collapsed = logoPlate(layout, style);
+    EXPECT_EQ(collapsed.plate.width(), 0);
+    EXPECT_EQ(collapsed.imageSquare.width(), 0);
+    EXPECT_EQ(collapsed.plate.center(), QPointF(145, 145));
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+
+// Hand-built matrices for geometry and writer tests: the three finder patterns
+// (7x7 ring around a 3x3 centre) plus whatever dark modules a test names.
+
+#include "symbol/QRMatrix.h"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace velmora::test {
+
+/// A size x size matrix whose only dark modules are the finder patterns and
+/// `dark`, given as (column, row) pairs.
+inline QRMatrix finderMatrix(int size, const std::vector<std::pair<int, int>> &dark = {})
+{
+    QRMatrix matrix;
+    matrix.size = size;
+    matrix.modules.assign(static_cast<std::size_t>(size) * size, false);
+    const auto set = [&](int column, int row) {
+        matrix.modules[static_cast<std::size_t>(row) * size + column] = true;
+    };
+    const int origins[3][2] = {{0, 0}, {size - 7, 0}, {0, size - 7}};
+    for (const auto &origin : origins) {
+        for (int dy = 0; dy < 7; ++dy) {
+            for (int dx = 0; dx < 7; ++dx) {
+                const bool ring = dx == 0 || dx == 6 || dy == 0 || dy == 6;
+                const bool centre = dx >= 2 && dx <= 4 && dy >= 2 && dy <= 4;
+                if (ring || centre)
+                    set(origin[0] + dx, origin[1] + dy);
+            }
+        }
+    }
+    for (const auto &[column, row] : dark)
+        set(column, row);
+    return matrix;
+}
+
+} // namespace velmora::test
