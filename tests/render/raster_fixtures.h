@@ -11,8 +11,12 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include <cstddef>
+#include <optional>
 
 namespace velmora::test {
 
@@ -49,6 +53,30 @@ inline QByteArray twoToneLogo(int width, int height, QColor top = Qt::red, QColo
 inline QRgb pixelAt(const QImage &image, double x, double y)
 {
     return image.pixel(static_cast<int>(x), static_cast<int>(y));
+}
+
+/// What an external tool printed, or nothing when it is missing, fails to
+/// start, times out or exits with a non-zero status (the reason in `whyNot`).
+inline std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments,
+                                         QString *whyNot = nullptr, int timeoutMs = 60000)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+        if (whyNot)
+            *whyNot = program + QStringLiteral(" is not installed");
+        return std::nullopt;
+    }
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        if (whyNot)
+            *whyNot = program + QStringLiteral(" failed: ")
+                + QString::fromLocal8Bit(process.readAllStandardError());
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput();
 }
 
 } // namespace velmora::test
