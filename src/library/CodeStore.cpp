@@ -1,0 +1,202 @@
+#include "library/CodeStore.h"
+
+#include "content/PayloadEncoding.h"
+#include "content/PayloadKind.h"
+#include "content/SampleLibrary.h"
+#include "library/ItemFiles.h"
+#include "library/LegacyLibrary.h"
+#include "library/LibraryFolders.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+QString saveFailure(const QString &name, const QString &error)
+{
+    return QCoreApplication::translate("CodeStore", "Couldn't save “%1”: %2").arg(name, error);
+}
+
+QString deleteFailure(const QString &name, const QString &error)
+{
+    return QCoreApplication::translate("CodeStore", "Couldn't delete “%1”: %2").arg(name, error);
+}
+
+/// What a search matches besides name, summary and kind title: the scanner
+/// text, except that links and phone numbers skip the full encoding.
+QString searchableEncoding(const QRPayload &payload)
+{
+    switch (payload.kind) {
+    case PayloadKind::link: return normalizedLink(payload.link.url);
+    case PayloadKind::phone: {
+        const QString number = payload.phone.number.trimmed();
+        return number.isEmpty() ? QString() : QStringLiteral("tel:") + number;
+    }
+    case PayloadKind::text: return payload.text.body;
+    default: return encodedText(payload);
+    }
+}
+
+} // namespace
+
+CodeStore::CodeStore(const QString &folder, QObject *parent)
+    : QObject(parent)
+    , m_directory(folder.isEmpty() ? localFolder(QString::fromLatin1(SavedCode::folderName)) : folder)
+{
+    migrateLegacyLibrary(m_directory);
+    m_codes = loadItems<SavedCode>(m_directory);
+}
+
+CodeStore::~CodeStore() = default;
+
+QFuture<void> CodeStore::startSync()
+{
+    if (m_isSynced)
+        return QtFuture::makeReadyFuture();
+    if (m_sync.isValid() && !m_sync.isFinished())
+        return m_sync;
+    m_sync = QtConcurrent::run([] { return cloudFolder(QString::fromLatin1(SavedCode::folderName)); })
+                 .then(this, [this](const std::optional<QString> &syncFolder) {
+                     if (syncFolder)
+                         finishSync(*syncFolder);
+                 });
+    return m_sync;
+}
+
+void CodeStore::finishSync(const QString &syncFolder)
+{
+    if (m_isSynced)
+        return;
+    migrateItems<SavedCode>(m_directory, syncFolder);
+    if (m_directory != syncFolder) {
+        m_directory = syncFolder;
+        emit directoryChanged(m_directory);
+    }
+    requestDownloads(m_directory);
+    setCodes(loadItems<SavedCode>(m_directory));
+    m_isSynced = true;
+    emit isSyncedChanged(true);
+
+    QPointer<CodeStore> store(this);
+    m_monitor = std::make_unique<UbiquityMonitor>(m_directory, QString::fromLatin1(SavedCode::fileExtension),
+                                                  [store] {
+                                                      if (store)
+                                                          store->reload();
+                                                  });
+    m_monitor->start();
+}
+
+void CodeStore::save(const SavedCode &code)
+{
+    SavedCode copy = code;
+    copy.updatedAt = QDateTime::currentDateTimeUtc();
+    const auto existing = std::find_if(m_codes.begin(), m_codes.end(),
+                                       [&](const SavedCode &c) { return c.id == copy.id; });
+    if (existing != m_codes.end())
+        *existing = copy;
+    else
+        m_codes.prepend(copy);
+    emit codesChanged();
+    writeAndReport(copy);
+}
+
+void CodeStore::deleteCode(const SavedCode &code)
+{
+    m_codes.removeIf([&](const SavedCode &c) { return c.id == code.id; });
+    emit codesChanged();
+    if (const auto error = deleteItem<SavedCode>(code.id, m_directory))
+        setLastError(deleteFailure(code.effectiveName(), *error));
+    if (m_monitor)
+        m_monitor->noteOwnChange(itemFileName(code.id, SavedCode::fileExtension));
+}
+
+SavedCode CodeStore::duplicate(const SavedCode &code)
+{
+    SavedCode copy = code;
+    copy.id = QUuid::createUuid();
+    copy.name = code.effectiveName() + QStringLiteral(" copy");
+    copy.createdAt = QDateTime::currentDateTimeUtc();
+    copy.updatedAt = QDateTime::currentDateTimeUtc();
+    m_codes.prepend(copy);
+    emit codesChanged();
+    writeAndReport(copy);
+    return copy;
+}
+
+const QString &CodeStore::searchText(const SavedCode &code) const
+{
+    auto entry = m_searchCache.find(code.id);
+    if (entry == m_searchCache.end() || entry->name != code.name || entry->payload != code.payload) {
+        const QString text = (code.name + u'\n' + summary(code.payload) + u'\n' + searchableEncoding(code.payload)
+                              + u'\n' + title(code.payload.kind))
+                                 .toLower();
+        entry = m_searchCache.insert(code.id, SearchEntry{code.name, code.payload, text});
+    }
+    return entry->text;
+}
+
+QList<SavedCode> CodeStore::filtered(const QString &query) const
+{
+    if (m_searchCache.size() > 2 * m_codes.size() + 64)
+        m_searchCache.clear(); // forget codes that left the library
+
+    const QString needle = query.trimmed().toLower();
+    QList<const SavedCode *> candidates;
+    candidates.reserve(m_codes.size());
+    for (const SavedCode &code : m_codes) {
+        if (needle.isEmpty() || searchText(code).contains(needle))
+            candidates.append(&code);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const SavedCode *a, const SavedCode *b) { return a->updatedAt > b->updatedAt; });
+    QList<SavedCode> result;
+    result.reserve(candidates.size());
+    for (const SavedCode *code : candidates)
+        result.append(*code);
+    return result;
+}
+
+void CodeStore::addSamples()
+{
+    const QList<SavedCode> samples = makeSamples(QDateTime::currentDateTimeUtc());
+    m_codes = samples + m_codes;
+    emit codesChanged();
+    for (const SavedCode &sample : samples)
+        writeAndReport(sample);
+}
+
+void CodeStore::reload()
+{
+    setCodes(loadItems<SavedCode>(m_directory));
+}
+
+void CodeStore::setCodes(QList<SavedCode> codes)
+{
+    if (codes == m_codes)
+        return;
+    m_codes = std::move(codes);
+    emit codesChanged();
+}
+
+void CodeStore::setLastError(const QString &message)
+{
+    if (message == m_lastError)
+        return;
+    m_lastError = message;
+    emit lastErrorChanged(m_lastError);
+}
+
+void CodeStore::writeAndReport(const SavedCode &code)
+{
+    if (const auto error = writeItem(code, m_directory))
+        setLastError(saveFailure(code.effectiveName(), *error));
+    if (m_monitor)
+        m_monitor->noteOwnChange(itemFileName(code.id, SavedCode::fileExtension));
+}
+
+} // namespace velmora

@@ -1,0 +1,101 @@
+#pragma once
+
+// The single owner of the user's saved codes: the list in memory, one file per
+// code in the library folder, the move to the synchronised folder when there
+// is one, and the sidebar's search. It never shows anything: a failed write
+// or delete becomes lastError, which the window shows.
+//
+// Every member runs on the main thread; only the lookup of the synchronised
+// folder inside startSync runs on a worker thread.
+
+#include "library/SavedCode.h"
+#include "library/UbiquityMonitor.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace velmora {
+
+class CodeStore : public QObject {
+    Q_OBJECT
+
+public:
+    /// Opens `folder`, or the local codes folder when empty; imports a legacy
+    /// "library.json" beside it once, then loads every readable code.
+    explicit CodeStore(const QString &folder = {}, QObject *parent = nullptr);
+    ~CodeStore() override;
+
+    /// The library: loaded codes in file-name order, new ones in front.
+    const QList<SavedCode> &codes() const { return m_codes; }
+    /// True once the store has moved to the synchronised folder; never false again.
+    bool isSynced() const { return m_isSynced; }
+    /// The message of the last failed write or delete; empty until the first
+    /// failure, never cleared afterwards.
+    QString lastError() const { return m_lastError; }
+    /// The folder the store reads and writes.
+    QString directory() const { return m_directory; }
+
+    /// Moves the library to the synchronised folder if there is one: looks it
+    /// up on a worker thread, then on the main thread moves local records in
+    /// (the later updatedAt wins), switches to it, reloads and starts
+    /// watching. Does nothing without a synchronised folder or once synced. A
+    /// call while one is under way returns that one's future.
+    QFuture<void> startSync();
+
+    /// Stamps updatedAt with the current time, replaces the code with the same
+    /// id in place (or inserts it in front) and writes its file.
+    void save(const SavedCode &code);
+
+    /// Removes every code with this id from the list, then its file. The code
+    /// stays out of the list even when the file cannot be removed.
+    void deleteCode(const SavedCode &code);
+
+    /// A copy named "<effective name> copy" with a fresh id and new instants,
+    /// inserted in front and written. Returned even when the write failed.
+    SavedCode duplicate(const SavedCode &code);
+
+    /// The codes matching `query` (trimmed, case-insensitive, a substring of
+    /// name, summary, encoded text or kind title), newest updatedAt first;
+    /// ties keep list order. An empty or blank query matches every code.
+    QList<SavedCode> filtered(const QString &query) const;
+
+    /// Puts a fresh set of the nine sample codes in front and writes them.
+    void addSamples();
+
+    /// Reads the folder again; notifies only when the list differs.
+    void reload();
+
+signals:
+    void codesChanged();
+    void isSyncedChanged(bool isSynced);
+    void lastErrorChanged(const QString &lastError);
+    void directoryChanged(const QString &directory);
+
+private:
+    void setCodes(QList<SavedCode> codes);
+    void setLastError(const QString &message);
+    void writeAndReport(const SavedCode &code);
+    void finishSync(const QString &syncFolder);
+    const QString &searchText(const SavedCode &code) const;
+
+    QList<SavedCode> m_codes;
+    bool m_isSynced = false;
+    QString m_lastError;
+    QString m_directory;
+    std::unique_ptr<UbiquityMonitor> m_monitor;
+    QFuture<void> m_sync;
+
+    struct SearchEntry {
+        QString name;
+        QRPayload payload;
+        QString text;
+    };
+    mutable QHash<QUuid, SearchEntry> m_searchCache; ///< lower-cased search texts by id
+};
+
+} // namespace velmora

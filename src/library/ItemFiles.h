@@ -1,0 +1,162 @@
+#pragma once
+
+// The folder operations both stores are built from: write one record, read
+// all records, delete one record, move every record to another folder.
+// Files are replaced whole (temporary file, fsync, rename), so a reader sees
+// the old or the new content and never a torn one; an advisory lock excludes
+// a concurrent writer of the same file in this or another process.
+//
+// Errors are returned as the system's description of the failure ("Permission
+// denied"); nothing means success. Reading never fails as a whole and never
+// deletes or repairs a file.
+
+#include "library/LibraryFolders.h"
+#include "library/LibraryItem.h"
+#include "library/RecordFormat.h"
+#include "library/RecordJsonWriter.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+enum class Durability {
+    synced,  ///< fsync the file and its folder before reporting success
+    unsynced ///< leave flushing to the kernel (benchmarks only)
+};
+
+/// "<UPPER-CASE-ID>.<extension>".
+QString itemFileName(const QUuid &id, const char *extension);
+
+/// Replaces `path` with `bytes` in one rename, under the writer lock for
+/// `path`. On failure the old file, if any, is untouched; the error text is
+/// the system's.
+std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes,
+                                           Durability durability = Durability::synced);
+
+/// Removes `path` under the writer lock; a missing file is no error.
+std::optional<QString> removeFileLocked(const QString &path);
+
+/// Calls `visit` with the path and bytes of each direct entry of `folder`
+/// (hidden ones included) that is a file whose name ends in "." + `extension`
+/// exactly (case-sensitive), in file-name order. Unlistable folders and
+/// unreadable files are skipped.
+void forEachItemFile(const QString &folder, const char *extension,
+                     const std::function<void(const QString &path, const QByteArray &bytes)> &visit);
+
+/// The record a file's bytes hold, by the strict reading rules; nothing
+/// (with a reason) otherwise.
+template <LibraryItem Item>
+std::optional<Item> decodeItem(const QByteArray &bytes, QString *whyNot = nullptr)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        if (whyNot)
+            *whyNot = error.errorString();
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        if (whyNot)
+            *whyNot = QStringLiteral("the file does not hold a JSON object");
+        return std::nullopt;
+    }
+    return Item::fromJson(document.object(), whyNot);
+}
+
+/// The exact bytes of the record's file; nothing (with a reason) when the
+/// record cannot be written, e.g. a number that is not finite.
+template <LibraryItem Item>
+std::optional<QByteArray> encodeItem(const Item &item, QString *whyNot = nullptr)
+{
+    const auto json = item.toJson(whyNot);
+    if (!json)
+        return std::nullopt;
+    return recordJsonBytes(*json, whyNot);
+}
+
+/// Writes `item` to folder/<ID>.<extension>, replacing any earlier file.
+/// Encoding errors are reported before the disk is touched.
+template <LibraryItem Item>
+std::optional<QString> writeItem(const Item &item, const QString &folder,
+                                 Durability durability = Durability::synced)
+{
+    QString whyNot;
+    const auto bytes = encodeItem(item, &whyNot);
+    if (!bytes)
+        return whyNot;
+    return writeFileAtomically(QDir(folder).filePath(itemFileName(item.id, Item::fileExtension)), *bytes,
+                               durability);
+}
+
+/// Every readable record of `folder`, in file-name order; undecodable files
+/// are skipped silently. Not de-duplicated: two files carrying one "id" give
+/// two records.
+template <LibraryItem Item>
+QList<Item> loadItems(const QString &folder)
+{
+    QList<Item> items;
+    forEachItemFile(folder, Item::fileExtension, [&](const QString &, const QByteArray &bytes) {
+        if (auto item = decodeItem<Item>(bytes))
+            items.append(std::move(*item));
+    });
+    return items;
+}
+
+/// The record in folder/<ID>.<extension>, if that file exists and decodes.
+template <LibraryItem Item>
+std::optional<Item> readItem(const QUuid &id, const QString &folder)
+{
+    QFile file(QDir(folder).filePath(itemFileName(id, Item::fileExtension)));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decodeItem<Item>(file.readAll());
+}
+
+/// Removes folder/<ID>.<extension>; a missing file is no error.
+template <LibraryItem Item>
+std::optional<QString> deleteItem(const QUuid &id, const QString &folder)
+{
+    return removeFileLocked(QDir(folder).filePath(itemFileName(id, Item::fileExtension)));
+}
+
+/// Moves every readable record of `source` into `target`. When both hold a
+/// record, the copy with the later updatedAt wins (the target's on a tie or
+/// when the target's file cannot be read); the source file is removed only
+/// once the target holds a copy at least as new. Undecodable files and
+/// records that could not be written stay in `source`. Failures are ignored.
+template <LibraryItem Item>
+void migrateItems(const QString &source, const QString &target)
+{
+    if (isSameFolder(source, target))
+        return;
+    for (const Item &item : loadItems<Item>(source)) {
+        const QString targetPath = QDir(target).filePath(itemFileName(item.id, Item::fileExtension));
+        bool targetIsCurrent = true;
+        if (QFileInfo::exists(targetPath)) {
+            const auto existing = readItem<Item>(item.id, target);
+            if (existing && item.updatedAt > existing->updatedAt)
+                targetIsCurrent = !writeItem(item, target).has_value();
+        } else {
+            targetIsCurrent = !writeItem(item, target).has_value();
+        }
+        if (targetIsCurrent)
+            deleteItem<Item>(item.id, source);
+    }
+}
+
+/// Asks the sync tool to fetch what is not yet downloaded in `folder`. Plain
+/// folders kept by a sync tool are always current, so nothing is requested;
+/// the call stays so the monitor's sequence reads as it behaves.
+void requestDownloads(const QString &folder);
+
+} // namespace velmora

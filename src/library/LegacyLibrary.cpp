@@ -1,0 +1,48 @@
+#include "library/LegacyLibrary.h"
+
+#include "library/ItemFiles.h"
+#include "library/SavedCode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace velmora {
+
+void migrateLegacyLibrary(const QString &codesFolder)
+{
+    const QString legacyPath = QFileInfo(QDir(codesFolder).absolutePath()).dir().filePath(QStringLiteral("library.json"));
+    QFile legacy(legacyPath);
+    if (!legacy.exists() || !legacy.open(QIODevice::ReadOnly))
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(legacy.readAll(), &error);
+    legacy.close();
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return;
+
+    // Decode everything first: one bad entry leaves the whole file for later.
+    QList<SavedCode> codes;
+    for (const QJsonValue &entry : document.array()) {
+        auto code = SavedCode::fromJson(entry);
+        if (!code)
+            return;
+        codes.append(std::move(*code));
+    }
+
+    for (const SavedCode &code : codes) {
+        const QString path = QDir(codesFolder).filePath(itemFileName(code.id, SavedCode::fileExtension));
+        if (QFileInfo::exists(path)) {
+            // Never replace a file that cannot be compared, nor a newer one.
+            const auto existing = readItem<SavedCode>(code.id, codesFolder);
+            if (!existing || existing->updatedAt >= code.updatedAt)
+                continue;
+        }
+        writeItem(code, codesFolder);
+    }
+    QFile::rename(legacyPath, legacyPath + QStringLiteral(".migrated"));
+}
+
+} // namespace velmora

@@ -1,0 +1,34 @@
+#pragma once
+
+// Where library folders live: locally under the user's data directory, and in
+// the synchronised folder a user points at a directory that a sync tool keeps
+// up to date on every machine.
+
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+/// <data home>/Velmora/<folderName>, e.g. ~/.local/share/Velmora/Codes, where
+/// <data home> is $XDG_DATA_HOME (default ~/.local/share), or the temporary
+/// directory when no data home can be found. The folder and its parents are
+/// created when missing; a failure to create them is left to later reads and
+/// writes to show.
+QString localFolder(const QString &folderName);
+
+/// The synchronised folder's root: the directory named by $VELMORA_SYNC_DIR,
+/// else by the setting "sync/folder" (organisation and application
+/// "Velmora"). Nothing when neither names an existing directory. May block
+/// on a slow network mount; call it off the main thread.
+std::optional<QString> syncRoot();
+
+/// <sync root>/<folderName>, created when missing (a failure is ignored).
+/// Nothing when there is no synchronised folder. May block: see syncRoot.
+std::optional<QString> cloudFolder(const QString &folderName);
+
+/// True when `a` and `b` name the same directory (symbolic links resolved
+/// when both exist).
+bool isSameFolder(const QString &a, const QString &b);
+
+} // namespace velmora

@@ -1,0 +1,181 @@
+#include "library/StyleStore.h"
+
+#include "library/ItemFiles.h"
+#include "library/LibraryFolders.h"
+#include "library/StarterStyles.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+QString saveFailure(const QString &name, const QString &error)
+{
+    return QCoreApplication::translate("StyleStore", "Couldn't save “%1”: %2").arg(name, error);
+}
+
+QString deleteFailure(const QString &name, const QString &error)
+{
+    return QCoreApplication::translate("StyleStore", "Couldn't delete “%1”: %2").arg(name, error);
+}
+
+} // namespace
+
+StyleStore::StyleStore(const QString &folder, QObject *parent)
+    : QObject(parent)
+    , m_directory(folder.isEmpty() ? localFolder(QString::fromLatin1(SavedStyle::folderName)) : folder)
+{
+    m_styles = loadItems<SavedStyle>(m_directory);
+}
+
+StyleStore::~StyleStore() = default;
+
+QFuture<void> StyleStore::startSync()
+{
+    if (m_isSynced)
+        return QtFuture::makeReadyFuture();
+    if (m_sync.isValid() && !m_sync.isFinished())
+        return m_sync;
+    m_sync = QtConcurrent::run([] { return cloudFolder(QString::fromLatin1(SavedStyle::folderName)); })
+                 .then(this, [this](const std::optional<QString> &syncFolder) {
+                     if (syncFolder)
+                         finishSync(*syncFolder);
+                 });
+    return m_sync;
+}
+
+void StyleStore::finishSync(const QString &syncFolder)
+{
+    if (m_isSynced)
+        return;
+    migrateItems<SavedStyle>(m_directory, syncFolder);
+    if (m_directory != syncFolder) {
+        m_directory = syncFolder;
+        emit directoryChanged(m_directory);
+    }
+    requestDownloads(m_directory);
+    setStyles(loadItems<SavedStyle>(m_directory));
+    m_isSynced = true;
+    emit isSyncedChanged(true);
+
+    QPointer<StyleStore> store(this);
+    m_monitor = std::make_unique<UbiquityMonitor>(m_directory, QString::fromLatin1(SavedStyle::fileExtension),
+                                                  [store] {
+                                                      if (store)
+                                                          store->reload();
+                                                  });
+    m_monitor->start();
+}
+
+void StyleStore::seedStartersIfNeeded()
+{
+    QSettings settings(QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+    const QString key = QString::fromLatin1(seededKey);
+    if (settings.value(key, false).toBool())
+        return;
+    settings.setValue(key, true);
+    settings.sync();
+    if (!m_styles.isEmpty())
+        return;
+    const QList<SavedStyle> starters = makeStarterStyles(QDateTime::currentDateTimeUtc());
+    m_styles = starters;
+    emit stylesChanged();
+    for (const SavedStyle &starter : starters)
+        writeAndReport(starter);
+}
+
+QString StyleStore::suggestedName() const
+{
+    qsizetype n = m_styles.size() + 1;
+    const auto candidate = [](qsizetype number) {
+        return QCoreApplication::translate("StyleStore", "Style %1").arg(number);
+    };
+    const auto taken = [this](const QString &name) {
+        return std::any_of(m_styles.cbegin(), m_styles.cend(),
+                           [&](const SavedStyle &s) { return s.effectiveName() == name; });
+    };
+    while (taken(candidate(n)))
+        ++n;
+    return candidate(n);
+}
+
+void StyleStore::saveStyle(const QString &name, const QRStyle &style)
+{
+    const QString trimmed = name.trimmed();
+    const auto match = std::find_if(m_styles.begin(), m_styles.end(), [&](const SavedStyle &s) {
+        return !trimmed.isEmpty() && s.effectiveName().compare(trimmed, Qt::CaseInsensitive) == 0;
+    });
+    SavedStyle saved;
+    if (match != m_styles.end()) {
+        saved = *match;
+        saved.style = style;
+        saved.updatedAt = QDateTime::currentDateTimeUtc();
+        *match = saved;
+    } else {
+        saved.name = trimmed;
+        saved.style = style;
+        saved.updatedAt = saved.createdAt;
+        m_styles.prepend(saved);
+    }
+    emit stylesChanged();
+    writeAndReport(saved);
+}
+
+void StyleStore::rename(const QUuid &id, const QString &newName)
+{
+    const auto match = std::find_if(m_styles.begin(), m_styles.end(), [&](const SavedStyle &s) { return s.id == id; });
+    if (match == m_styles.end())
+        return;
+    match->name = newName;
+    match->updatedAt = QDateTime::currentDateTimeUtc();
+    const SavedStyle renamed = *match;
+    emit stylesChanged();
+    writeAndReport(renamed);
+}
+
+void StyleStore::deleteStyle(const SavedStyle &style)
+{
+    m_styles.removeIf([&](const SavedStyle &s) { return s.id == style.id; });
+    emit stylesChanged();
+    if (const auto error = deleteItem<SavedStyle>(style.id, m_directory))
+        setLastError(deleteFailure(style.effectiveName(), *error));
+    if (m_monitor)
+        m_monitor->noteOwnChange(itemFileName(style.id, SavedStyle::fileExtension));
+}
+
+void StyleStore::reload()
+{
+    setStyles(loadItems<SavedStyle>(m_directory));
+}
+
+void StyleStore::setStyles(QList<SavedStyle> styles)
+{
+    if (styles == m_styles)
+        return;
+    m_styles = std::move(styles);
+    emit stylesChanged();
+}
+
+void StyleStore::setLastError(const QString &message)
+{
+    if (message == m_lastError)
+        return;
+    m_lastError = message;
+    emit lastErrorChanged(m_lastError);
+}
+
+void StyleStore::writeAndReport(const SavedStyle &style)
+{
+    if (const auto error = writeItem(style, m_directory))
+        setLastError(saveFailure(style.effectiveName(), *error));
+    if (m_monitor)
+        m_monitor->noteOwnChange(itemFileName(style.id, SavedStyle::fileExtension));
+}
+
+} // namespace velmora

@@ -1,0 +1,131 @@
+#include "library/UbiquityMonitor.h"
+
+#include "library/ItemFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace velmora {
+
+UbiquityMonitor::UbiquityMonitor(QString directory, QString fileExtension, std::function<void()> onChange,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_directory(std::move(directory))
+    , m_suffix(u'.' + fileExtension)
+    , m_onChange(std::move(onChange))
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMilliseconds);
+    connect(&m_settle, &QTimer::timeout, this, &UbiquityMonitor::compareAndTrigger);
+    // The directory reports created, renamed and removed entries; the files
+    // themselves report edits made in place, which the directory does not.
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
+}
+
+void UbiquityMonitor::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_picture = takePicture({});
+    m_watcher.addPath(m_directory);
+    watchFiles();
+    QTimer::singleShot(0, this, &UbiquityMonitor::trigger);
+}
+
+void UbiquityMonitor::noteOwnChange(const QString &fileName)
+{
+    if (!m_started || !fileName.endsWith(m_suffix))
+        return;
+    const QString path = QDir(m_directory).filePath(fileName);
+    m_watcher.removePath(path); // the write replaced the inode that was watched
+    if (QFileInfo::exists(path)) {
+        m_picture.insert(fileName, stateOf(fileName, nullptr));
+        m_watcher.addPath(path);
+    } else {
+        m_picture.remove(fileName);
+    }
+}
+
+UbiquityMonitor::FileState UbiquityMonitor::stateOf(const QString &fileName, const FileState *previous) const
+{
+    const QFileInfo info(QDir(m_directory).filePath(fileName));
+    FileState state;
+    state.size = info.size();
+    state.modified = info.lastModified().toMSecsSinceEpoch();
+    if (previous && previous->size == state.size && previous->modified == state.modified) {
+        state.digest = previous->digest; // unchanged on disk: no need to read it again
+        return state;
+    }
+    QFile file(info.filePath());
+    if (file.open(QIODevice::ReadOnly))
+        state.digest = qHash(file.readAll());
+    return state;
+}
+
+UbiquityMonitor::Picture UbiquityMonitor::takePicture(const Picture &previous) const
+{
+    Picture picture;
+    const QStringList names = QDir(m_directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!name.endsWith(m_suffix))
+            continue;
+        const auto known = previous.constFind(name);
+        picture.insert(name, stateOf(name, known == previous.constEnd() ? nullptr : &*known));
+    }
+    return picture;
+}
+
+void UbiquityMonitor::compareAndTrigger()
+{
+    Picture now = takePicture(m_picture);
+    const auto sameContent = [](const Picture &a, const Picture &b) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+            const auto other = b.constFind(it.key());
+            if (other == b.constEnd() || other->size != it->size || other->digest != it->digest)
+                return false;
+        }
+        return true;
+    };
+    const bool changed = !sameContent(now, m_picture);
+    // A file replaced by a rename is a new inode; watch the new one.
+    for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+        const auto before = m_picture.constFind(it.key());
+        if (before != m_picture.constEnd() && !(*before == *it))
+            m_watcher.removePath(QDir(m_directory).filePath(it.key()));
+    }
+    m_picture = std::move(now);
+    watchFiles();
+    if (changed)
+        trigger();
+}
+
+void UbiquityMonitor::trigger()
+{
+    requestDownloads(m_directory);
+    if (m_onChange)
+        m_onChange();
+}
+
+void UbiquityMonitor::watchFiles()
+{
+    // Watch every record file present; files that went away drop out of the
+    // watcher by themselves. Running out of watches only loses in-place edits.
+    const QStringList watched = m_watcher.files();
+    const QSet<QString> already(watched.cbegin(), watched.cend());
+    QStringList missing;
+    for (auto it = m_picture.constBegin(); it != m_picture.constEnd(); ++it) {
+        const QString path = QDir(m_directory).filePath(it.key());
+        if (!already.contains(path))
+            missing.append(path);
+    }
+    if (!missing.isEmpty())
+        m_watcher.addPaths(missing);
+}
+
+} // namespace velmora

@@ -1,0 +1,67 @@
+#pragma once
+
+// Tells a store that the synchronised copy of its records may have changed:
+// a record added, edited or removed on another machine. Watching starts with
+// one trigger; after that each batch of changes to files of the watched
+// extension gives one trigger, on the main thread. A batch whose files hold
+// exactly the bytes seen before (our own saves, a sync tool touching a file
+// without changing it) gives none.
+
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+namespace velmora {
+
+class UbiquityMonitor : public QObject {
+    Q_OBJECT
+
+public:
+    /// Watches `directory` for files named "*.<fileExtension>" (case-sensitive;
+    /// `fileExtension` without the dot). `onChange` runs on the main thread
+    /// after requestDownloads(directory); it should hold its store weakly.
+    /// Idle until start().
+    UbiquityMonitor(QString directory, QString fileExtension, std::function<void()> onChange,
+                    QObject *parent = nullptr);
+
+    /// Takes the first picture of the folder, begins watching and queues the
+    /// initial trigger. A second call does nothing.
+    void start();
+
+    /// Records that this process has just written or removed `fileName` in
+    /// the folder, so the change it causes triggers nothing.
+    void noteOwnChange(const QString &fileName);
+
+    /// Quiet time after the last change event before the folder is compared,
+    /// so that one sync batch gives one trigger. In milliseconds.
+    static constexpr int settleMilliseconds = 150;
+
+private:
+    struct FileState {
+        qint64 size = -1;
+        qint64 modified = 0; ///< modification time, ms since the epoch
+        size_t digest = 0;   ///< hash of the content
+        bool operator==(const FileState &) const = default;
+    };
+    using Picture = QHash<QString, FileState>; // file name -> state
+
+    Picture takePicture(const Picture &previous) const;
+    FileState stateOf(const QString &fileName, const FileState *previous) const;
+    void compareAndTrigger();
+    void trigger();
+    void watchFiles();
+
+    QString m_directory;
+    QString m_suffix;
+    std::function<void()> m_onChange;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+    Picture m_picture;
+    bool m_started = false;
+};
+
+} // namespace velmora
