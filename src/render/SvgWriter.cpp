@@ -1,0 +1,308 @@
+#include "render/SvgWriter.h"
+
+#include "render/ModuleGeometry.h"
+#include "render/PngData.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <optional>
+
+namespace velmora {
+
+namespace {
+
+const QLatin1String maskId("velmora-logo-mask");
+const QLatin1String gradientId("velmora-gradient");
+
+// Path data holds thousands of numbers, so they are formatted from the
+// rounded integer of thousandths rather than through printf each time.
+void appendNumber(QString &out, double x)
+{
+    const double thousandths = x * 1000;
+    if (!(std::abs(thousandths) < 9e18)) {
+        // Beyond 64-bit integers (or NaN): the slow path gives the same text.
+        const double v = std::round(thousandths) / 1000;
+        if (v == std::trunc(v))
+            out += v == 0 ? QStringLiteral("0") : QString::number(v, 'f', 0);
+        else
+            out += QString::asprintf("%.3f", v);
+        return;
+    }
+    const long long m = std::llround(thousandths); // halves away from zero
+    char buffer[32];
+    const bool negative = m < 0;
+    const unsigned long long magnitude =
+        negative ? 0ULL - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
+    const unsigned long long whole = magnitude / 1000;
+    const unsigned fraction = static_cast<unsigned>(magnitude % 1000);
+    int length = 0;
+    if (fraction == 0)
+        length = std::snprintf(buffer, sizeof buffer, "%s%llu", negative ? "-" : "", whole);
+    else
+        length = std::snprintf(buffer, sizeof buffer, "%s%llu.%03u", negative ? "-" : "", whole,
+                               fraction);
+    out += QLatin1String(buffer, length);
+}
+
+void appendAttribute(QString &out, QLatin1String name, const QString &value)
+{
+    out += QLatin1Char(' ');
+    out += name;
+    out += QLatin1String("=\"");
+    out += value;
+    out += QLatin1Char('"');
+}
+
+void appendNumberAttribute(QString &out, QLatin1String name, double value)
+{
+    out += QLatin1Char(' ');
+    out += name;
+    out += QLatin1String("=\"");
+    appendNumber(out, value);
+    out += QLatin1Char('"');
+}
+
+// fill-opacity only when the colour is not fully opaque.
+void appendOpacity(QString &out, double alpha)
+{
+    if (!(alpha >= 1))
+        appendNumberAttribute(out, QLatin1String("fill-opacity"), alpha);
+}
+
+void appendPoint(QString &out, double x, double y)
+{
+    appendNumber(out, x);
+    out += QLatin1Char(' ');
+    appendNumber(out, y);
+}
+
+// The outline as path data, y flipped to grow downwards within a square of
+// side `size`. QPainterPath keeps no close marker: closeSubpath() adds a line
+// back to the start instead, so a subpath whose final line returns to its
+// start has that line written as Z, and one whose final curve ends there gets
+// a Z after it. Every subpath of the module outline is closed this way.
+QString pathData(const QPainterPath &path, double size)
+{
+    QString out;
+    out.reserve(path.elementCount() * 16);
+    QString start;             // text of the current subpath's first point
+    qsizetype lastLine = -1;   // where the last element's "L" begins, if it was a line
+    qsizetype lastPoint = -1;  // where the last element's end point text begins
+    bool open = false;
+
+    const auto finishSubpath = [&]() {
+        if (!open)
+            return;
+        const QStringView endPoint = QStringView(out).mid(lastPoint);
+        if (endPoint == start) {
+            if (lastLine >= 0)
+                out.truncate(lastLine);
+            out += QLatin1Char('Z');
+        }
+        open = false;
+    };
+
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement: {
+            finishSubpath();
+            out += QLatin1Char('M');
+            const qsizetype at = out.size();
+            appendPoint(out, e.x, size - e.y);
+            start = out.mid(at);
+            lastLine = -1;
+            lastPoint = at;
+            // A lone move with nothing after it is not a subpath to close.
+            open = false;
+            break;
+        }
+        case QPainterPath::LineToElement:
+            lastLine = out.size();
+            out += QLatin1Char('L');
+            lastPoint = out.size();
+            appendPoint(out, e.x, size - e.y);
+            open = true;
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= count)
+                return out; // a truncated curve cannot come from QPainterPath
+            const QPainterPath::Element &c2 = path.elementAt(i + 1);
+            const QPainterPath::Element &end = path.elementAt(i + 2);
+            out += QLatin1Char('C');
+            appendPoint(out, e.x, size - e.y);
+            out += QLatin1Char(' ');
+            appendPoint(out, c2.x, size - c2.y);
+            out += QLatin1Char(' ');
+            lastPoint = out.size();
+            appendPoint(out, end.x, size - end.y);
+            lastLine = -1;
+            open = true;
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break; // consumed with its curve
+        }
+    }
+    finishSubpath();
+    return out;
+}
+
+// The logo re-encoded as PNG, or nothing when it is absent or does not decode.
+std::optional<QByteArray> logoPng(const QRStyle &style)
+{
+    if (!style.hasLogo())
+        return std::nullopt;
+    const QImage image = QImage::fromData(*style.logoData);
+    if (image.isNull())
+        return std::nullopt;
+    return pngData(image);
+}
+
+} // namespace
+
+QString svgNumber(double x)
+{
+    QString out;
+    appendNumber(out, x);
+    return out;
+}
+
+QString svgString(const QRMatrix &matrix, const QRStyle &style, double size)
+{
+    const double s = size;
+    const int q = std::max(style.quietZone, 0);
+    const int n = matrix.size;
+    const double cell = s / (n + 2 * q);
+    const double span = cell * n;
+    const RenderLayout layout{QRectF(0, 0, s, s), matrix, q};
+
+    QStringList definitions;
+    QStringList body;
+
+    const std::optional<QByteArray> png = logoPng(style);
+    const bool masked = png && style.transparentBackground;
+
+    if (!style.transparentBackground) {
+        QString rect = QStringLiteral("<rect x=\"0\" y=\"0\"");
+        appendNumberAttribute(rect, QLatin1String("width"), s);
+        appendNumberAttribute(rect, QLatin1String("height"), s);
+        appendAttribute(rect, QLatin1String("fill"), hexString(style.background));
+        appendOpacity(rect, style.background.alpha);
+        rect += QLatin1String("/>");
+        body << rect;
+    }
+
+    QString fill;
+    if (style.gradientEnabled) {
+        fill = QStringLiteral("url(#%1)").arg(gradientId);
+        // Runs along (cos, sin) with y pointing down, through the centre of the square.
+        const double h = s / 2;
+        const double theta = style.gradientAngle * std::numbers::pi / 180;
+        QString gradient = QStringLiteral("<linearGradient");
+        appendAttribute(gradient, QLatin1String("id"), gradientId);
+        appendAttribute(gradient, QLatin1String("gradientUnits"), QStringLiteral("userSpaceOnUse"));
+        appendNumberAttribute(gradient, QLatin1String("x1"), h - h * std::cos(theta));
+        appendNumberAttribute(gradient, QLatin1String("y1"), h - h * std::sin(theta));
+        appendNumberAttribute(gradient, QLatin1String("x2"), h + h * std::cos(theta));
+        appendNumberAttribute(gradient, QLatin1String("y2"), h + h * std::sin(theta));
+        gradient += QLatin1String("><stop offset=\"0\"");
+        appendAttribute(gradient, QLatin1String("stop-color"), hexString(style.foreground));
+        gradient += QLatin1String("/><stop offset=\"1\"");
+        appendAttribute(gradient, QLatin1String("stop-color"), hexString(style.foregroundEnd));
+        gradient += QLatin1String("/></linearGradient>");
+        definitions << gradient;
+    } else {
+        fill = hexString(style.foreground);
+    }
+
+    QString plateAttributes;
+    if (png) {
+        // Negative sizes only come from hand-edited files; they collapse to
+        // nothing rather than writing the negative widths SVG rejects.
+        const double w = std::max(0.0, span * (style.logoScale + 2 * style.logoPadding));
+        const double o = (s - w) * 0.5;
+        const double r = std::max(0.0, style.logoCornerRadius * w);
+        appendNumberAttribute(plateAttributes, QLatin1String("x"), o);
+        appendNumberAttribute(plateAttributes, QLatin1String("y"), o);
+        appendNumberAttribute(plateAttributes, QLatin1String("width"), w);
+        appendNumberAttribute(plateAttributes, QLatin1String("height"), w);
+        appendNumberAttribute(plateAttributes, QLatin1String("rx"), r);
+        appendNumberAttribute(plateAttributes, QLatin1String("ry"), r);
+        if (masked) {
+            QString mask = QStringLiteral("<mask");
+            appendAttribute(mask, QLatin1String("id"), maskId);
+            mask += QLatin1String("><rect x=\"0\" y=\"0\"");
+            appendNumberAttribute(mask, QLatin1String("width"), s);
+            appendNumberAttribute(mask, QLatin1String("height"), s);
+            mask += QLatin1String(" fill=\"white\"/><rect");
+            mask += plateAttributes;
+            mask += QLatin1String(" fill=\"black\"/></mask>");
+            definitions << mask;
+        }
+    }
+
+    QString modules = QStringLiteral("<path d=\"");
+    modules += pathData(modulePath(matrix, style, layout), s);
+    modules += QLatin1Char('"');
+    appendAttribute(modules, QLatin1String("fill"), fill);
+    appendAttribute(modules, QLatin1String("fill-rule"), QStringLiteral("evenodd"));
+    if (!style.gradientEnabled)
+        appendOpacity(modules, style.foreground.alpha);
+    if (masked)
+        appendAttribute(modules, QLatin1String("mask"), QStringLiteral("url(#%1)").arg(maskId));
+    modules += QLatin1String("/>");
+    body << modules;
+
+    if (png) {
+        if (!style.transparentBackground) {
+            QString plate = QStringLiteral("<rect");
+            plate += plateAttributes;
+            appendAttribute(plate, QLatin1String("fill"), hexString(style.background));
+            plate += QLatin1String("/>");
+            body << plate;
+        }
+        const double padding = span * style.logoPadding;
+        const double w = std::max(0.0, span * (style.logoScale + 2 * style.logoPadding));
+        const double o = (s - w) * 0.5;
+        QString image = QStringLiteral("<image");
+        appendNumberAttribute(image, QLatin1String("x"), o + padding);
+        appendNumberAttribute(image, QLatin1String("y"), o + padding);
+        appendNumberAttribute(image, QLatin1String("width"), std::max(0.0, w - 2 * padding));
+        appendNumberAttribute(image, QLatin1String("height"), std::max(0.0, w - 2 * padding));
+        appendAttribute(image, QLatin1String("preserveAspectRatio"), QStringLiteral("xMidYMid meet"));
+        appendAttribute(image, QLatin1String("xlink:href"),
+                        QLatin1String("data:image/png;base64,") + QString::fromLatin1(png->toBase64()));
+        image += QLatin1String("/>");
+        body << image;
+    }
+
+    QString document = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg");
+    appendAttribute(document, QLatin1String("xmlns"), QStringLiteral("http://www.w3.org/2000/svg"));
+    appendAttribute(document, QLatin1String("xmlns:xlink"), QStringLiteral("http://www.w3.org/1999/xlink"));
+    appendNumberAttribute(document, QLatin1String("width"), s);
+    appendNumberAttribute(document, QLatin1String("height"), s);
+    const QString side = svgNumber(s);
+    appendAttribute(document, QLatin1String("viewBox"), QStringLiteral("0 0 %1 %1").arg(side));
+    document += QLatin1Char('>');
+    if (!definitions.isEmpty()) {
+        document += QLatin1String("\n  <defs>\n    ");
+        document += definitions.join(QLatin1String("\n    "));
+        document += QLatin1String("\n  </defs>");
+    }
+    document += QLatin1Char('\n');
+    document += QLatin1String("  ") + body.join(QLatin1String("\n  "));
+    document += QLatin1String("\n</svg>");
+    return document;
+}
+
+} // namespace velmora
