@@ -1,9 +1,14 @@
+// velmora-cli: the Velmora core for scripts and batch work. Commands are
+// listed in CliCommands.cpp; everything else happens in runCli.
+
+#include "cli/CliRunner.h"
+
 #include <QCoreApplication>
-#include <QTextStream>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "velmora-cli: commands are added as the core grows\n";
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    return velmora::runCli(QCoreApplication::arguments());
 }

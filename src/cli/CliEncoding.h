@@ -1,0 +1,30 @@
+#pragma once
+
+// The steps from a payload to a symbol that several commands share, each
+// turning its "no result" into the failure velmora-cli reports.
+
+#include "cli/CliFailure.h"
+#include "content/QRPayload.h"
+#include "render/Correction.h"
+#include "symbol/QRMatrix.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+/// The payload's encoded text, or nothing with `failure` set to
+/// "nothing to encode: " and what the payload's kind still needs.
+std::optional<QString> encodedTextForCli(const QRPayload &payload, CliFailure *failure);
+
+/// The matrix for non-empty `text`, or nothing with `failure` set to the
+/// capacity message.
+std::optional<QRMatrix> matrixForCli(const QString &text, Correction correction,
+                                     CliFailure *failure);
+
+/// Why a payload without content encodes to nothing, naming what its kind
+/// still needs, e.g. "the Wi-Fi network has no name (ssid)".
+QString missingContentReason(const QRPayload &payload);
+
+} // namespace velmora

@@ -1,0 +1,242 @@
+#include "cli/CliInput.h"
+
+#include "content/PayloadJson.h"
+#include "content/PayloadKind.h"
+#include "render/StyleJson.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+QString tr(const char *english)
+{
+    return QCoreApplication::translate("velmora-cli", english);
+}
+
+/// One --field name of one kind and how its text is stored.
+struct FieldAccess {
+    PayloadKind kind;
+    const char *name;
+    /// Stores `value`; false when the value is not one the field takes.
+    bool (*set)(QRPayload &payload, const QString &value);
+    /// The accepted values, for the message when set refuses one.
+    const char *accepted = nullptr;
+};
+
+#define VELMORA_TEXT_FIELD(KIND, NAME, MEMBER)                                                   \
+    FieldAccess                                                                                  \
+    {                                                                                            \
+        PayloadKind::KIND, NAME, [](QRPayload &p, const QString &v) {                            \
+            p.MEMBER = v;                                                                        \
+            return true;                                                                         \
+        }                                                                                        \
+    }
+
+const FieldAccess fieldTable[] = {
+    VELMORA_TEXT_FIELD(link, "url", link.url),
+    VELMORA_TEXT_FIELD(text, "body", text.body),
+    VELMORA_TEXT_FIELD(wifi, "ssid", wifi.ssid),
+    VELMORA_TEXT_FIELD(wifi, "password", wifi.password),
+    {PayloadKind::wifi, "security",
+     [](QRPayload &p, const QString &v) {
+         const auto security = securityFromRawValue(v);
+         if (security)
+             p.wifi.security = *security;
+         return security.has_value();
+     },
+     "WPA, WEP or nopass"},
+    {PayloadKind::wifi, "isHidden",
+     [](QRPayload &p, const QString &v) {
+         if (v != QLatin1String("true") && v != QLatin1String("false"))
+             return false;
+         p.wifi.isHidden = v == QLatin1String("true");
+         return true;
+     },
+     "true or false"},
+    VELMORA_TEXT_FIELD(contact, "firstName", contact.firstName),
+    VELMORA_TEXT_FIELD(contact, "lastName", contact.lastName),
+    VELMORA_TEXT_FIELD(contact, "organization", contact.organization),
+    VELMORA_TEXT_FIELD(contact, "jobTitle", contact.jobTitle),
+    VELMORA_TEXT_FIELD(contact, "phone", contact.phone),
+    VELMORA_TEXT_FIELD(contact, "email", contact.email),
+    VELMORA_TEXT_FIELD(contact, "website", contact.website),
+    VELMORA_TEXT_FIELD(contact, "address", contact.address),
+    VELMORA_TEXT_FIELD(contact, "note", contact.note),
+    VELMORA_TEXT_FIELD(email, "address", email.address),
+    VELMORA_TEXT_FIELD(email, "subject", email.subject),
+    VELMORA_TEXT_FIELD(email, "body", email.body),
+    VELMORA_TEXT_FIELD(sms, "number", sms.number),
+    VELMORA_TEXT_FIELD(sms, "message", sms.message),
+    VELMORA_TEXT_FIELD(phone, "number", phone.number),
+    VELMORA_TEXT_FIELD(location, "latitude", location.latitude),
+    VELMORA_TEXT_FIELD(location, "longitude", location.longitude),
+    VELMORA_TEXT_FIELD(location, "label", location.label),
+};
+
+#undef VELMORA_TEXT_FIELD
+
+QString kindList()
+{
+    QStringList names;
+    for (PayloadKind kind : allPayloadKinds)
+        names << rawValue(kind);
+    return names.join(QStringLiteral(", "));
+}
+
+std::optional<CliInput> failWith(CliFailure *failure, CliExit exit, const QString &message)
+{
+    if (failure)
+        *failure = {exit, message};
+    return std::nullopt;
+}
+
+/// The whole of standard input or of the file; nothing with `why` set when
+/// it cannot be read.
+std::optional<QByteArray> readSource(const QString &path, QString *why)
+{
+    QFile file;
+    if (path == QLatin1String("-")) {
+        if (!file.open(stdin, QIODevice::ReadOnly)) {
+            *why = file.errorString();
+            return std::nullopt;
+        }
+    } else {
+        if (QFileInfo(path).isDir()) {
+            *why = tr("is a folder, not a file");
+            return std::nullopt;
+        }
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *why = file.errorString();
+            return std::nullopt;
+        }
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *why = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
+
+QStringList cliFieldNames(PayloadKind kind)
+{
+    QStringList names;
+    for (const FieldAccess &field : fieldTable)
+        if (field.kind == kind)
+            names << QLatin1String(field.name);
+    return names;
+}
+
+std::optional<QRPayload> payloadFromFields(const QString &kindName, const QStringList &fields,
+                                           QString *whyNot)
+{
+    auto fail = [whyNot](const QString &why) -> std::optional<QRPayload> {
+        if (whyNot)
+            *whyNot = why;
+        return std::nullopt;
+    };
+    const auto kind = payloadKindFromRawValue(kindName);
+    if (!kind)
+        return fail(tr("--kind \"%1\" is not a known kind (%2)").arg(kindName, kindList()));
+
+    QRPayload payload;
+    payload.kind = *kind;
+    for (const QString &field : fields) {
+        const qsizetype equals = field.indexOf(u'=');
+        if (equals < 0)
+            return fail(tr("--field takes NAME=VALUE, not \"%1\"").arg(field));
+        const QString name = field.left(equals);
+        const QString value = field.mid(equals + 1);
+        const FieldAccess *access = nullptr;
+        for (const FieldAccess &candidate : fieldTable)
+            if (candidate.kind == *kind && name == QLatin1String(candidate.name))
+                access = &candidate;
+        if (!access)
+            return fail(tr("\"%1\" is not a field of kind \"%2\" (%3)")
+                            .arg(name, kindName, cliFieldNames(*kind).join(QStringLiteral(", "))));
+        if (!access->set(payload, value))
+            return fail(tr("--field %1 takes %2, not \"%3\"")
+                            .arg(name, tr(access->accepted), value));
+    }
+    return payload;
+}
+
+std::optional<CliInput> decodeCliInput(const QByteArray &bytes, const QString &sourceName,
+                                       CliFailure *failure)
+{
+    auto invalid = [&](const QString &why) {
+        return failWith(failure, CliExit::badInput, sourceName + QStringLiteral(": ") + why);
+    };
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return invalid(tr("not valid JSON: %1 at byte %2")
+                           .arg(parseError.errorString())
+                           .arg(parseError.offset));
+    if (!document.isObject())
+        return invalid(tr("holds no JSON object"));
+
+    CliInput input;
+    input.document = document.object();
+    input.sourceName = sourceName;
+    QString why;
+    const auto payloadMember = input.document.constFind(QStringLiteral("payload"));
+    if (payloadMember != input.document.constEnd()) {
+        // A saved code: its payload and its style both have to be whole.
+        const auto payload = payloadFromJson(*payloadMember, &why);
+        if (!payload)
+            return invalid(why);
+        const auto styleMember = input.document.constFind(QStringLiteral("style"));
+        if (styleMember == input.document.constEnd())
+            return invalid(tr("saved code is missing \"style\""));
+        const auto style = styleFromJson(*styleMember, &why);
+        if (!style)
+            return invalid(why);
+        input.payload = *payload;
+        input.style = *style;
+        return input;
+    }
+    if (!input.document.contains(QStringLiteral("kind")))
+        return invalid(tr("is neither a saved code nor a payload: it has no \"payload\" or \"kind\""));
+    const auto payload = payloadFromJson(input.document, &why);
+    if (!payload)
+        return invalid(why);
+    input.payload = *payload;
+    return input;
+}
+
+std::optional<CliInput> readCliInput(const CliInputSpec &spec, CliFailure *failure)
+{
+    if (!spec.kind.isEmpty()) {
+        QString why;
+        const auto payload = payloadFromFields(spec.kind, spec.fields, &why);
+        if (!payload)
+            return failWith(failure, CliExit::badUsage, why);
+        CliInput input;
+        input.payload = *payload;
+        input.sourceName = QStringLiteral("--kind ") + spec.kind;
+        return input;
+    }
+
+    const QString sourceName =
+        spec.path == QLatin1String("-") ? tr("standard input") : spec.path;
+    QString why;
+    const auto bytes = readSource(spec.path, &why);
+    if (!bytes)
+        return failWith(failure, CliExit::badInput, sourceName + QStringLiteral(": ") + why);
+    return decodeCliInput(*bytes, sourceName, failure);
+}
+
+} // namespace velmora

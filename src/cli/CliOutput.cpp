@@ -1,0 +1,49 @@
+#include "cli/CliOutput.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+/// Writes every byte to `fd`, retrying after interruptions and short writes;
+/// 0 on success, else the errno of the failed write.
+int writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<CliFailure> writeStandardOutput(const QByteArray &bytes)
+{
+    if (const int error = writeAll(STDOUT_FILENO, bytes.constData(), bytes.size()))
+        return CliFailure{CliExit::cannotWrite,
+                          QCoreApplication::translate("velmora-cli",
+                                                      "could not write to standard output: %1")
+                              .arg(QString::fromLocal8Bit(std::strerror(error)))};
+    return std::nullopt;
+}
+
+void printMessage(const QString &message)
+{
+    const QByteArray line = QByteArrayLiteral("velmora-cli: ") + message.toUtf8() + '\n';
+    // Nothing sensible is left to do when standard error itself fails.
+    (void)writeAll(STDERR_FILENO, line.constData(), line.size());
+}
+
+} // namespace velmora

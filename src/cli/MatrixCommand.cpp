@@ -1,0 +1,69 @@
+// velmora-cli matrix INPUT [--correction L|M|Q|H]: the symbol as rows of
+// '1' (dark) and '0' (light), no quiet zone.
+
+#include "cli/CliCommand.h"
+#include "cli/CliEncoding.h"
+#include "cli/CliOutput.h"
+
+#include <QCoreApplication>
+
+namespace velmora {
+
+namespace {
+
+QString tr(const char *english)
+{
+    return QCoreApplication::translate("velmora-cli", english);
+}
+
+QByteArray matrixRows(const QRMatrix &matrix)
+{
+    QByteArray rows;
+    rows.reserve(static_cast<qsizetype>(matrix.size) * (matrix.size + 1));
+    for (int row = 0; row < matrix.size; ++row) {
+        for (int column = 0; column < matrix.size; ++column)
+            rows.append(matrix.isDark(column, row) ? '1' : '0');
+        rows.append('\n');
+    }
+    return rows;
+}
+
+} // namespace
+
+CliCommand matrixCommand()
+{
+    CliCommand command;
+    command.name = QStringLiteral("matrix");
+    command.synopsis = QStringLiteral("INPUT [--correction L|M|Q|H]");
+    command.description = tr("one line per row, '1' dark, '0' light, no quiet zone");
+    command.readsInput = true;
+    command.options = {QCommandLineOption(
+        QStringLiteral("correction"),
+        tr("Error correction level L, M, Q or H; default: the saved code's, else M."),
+        QStringLiteral("L|M|Q|H"))};
+    command.run = [](const CliInvocation &invocation) -> std::optional<CliFailure> {
+        if (auto failure = unexpectedArguments(invocation.arguments))
+            return failure;
+        const CliInput &input = *invocation.input;
+        Correction correction = input.style ? input.style->correction : Correction::medium;
+        if (invocation.parser->isSet(QStringLiteral("correction"))) {
+            const QString letter = invocation.parser->value(QStringLiteral("correction"));
+            const auto chosen = correctionFromStoredValue(letter.toUpper());
+            if (!chosen)
+                return CliFailure{CliExit::badUsage,
+                                  tr("--correction takes L, M, Q or H, not \"%1\"").arg(letter)};
+            correction = *chosen;
+        }
+        CliFailure failure;
+        const auto text = encodedTextForCli(input.payload, &failure);
+        if (!text)
+            return failure;
+        const auto matrix = matrixForCli(*text, correction, &failure);
+        if (!matrix)
+            return failure;
+        return writeStandardOutput(matrixRows(*matrix));
+    };
+    return command;
+}
+
+} // namespace velmora

@@ -1,0 +1,296 @@
+// velmora-cli run as a separate process: exact stdout bytes, exit statuses
+// and the one-line messages on stderr.
+
+#include "content/PayloadJson.h"
+#include "render/StyleJson.h"
+#include "symbol/MatrixGenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runCli(const QStringList &arguments, const QByteArray &input = {},
+              const QString &stdoutFile = {})
+{
+    QProcess process;
+    if (!stdoutFile.isEmpty())
+        process.setStandardOutputFile(stdoutFile);
+    process.start(QStringLiteral(VELMORA_CLI_PATH), arguments);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    CliRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+class CliTest : public ::testing::Test
+{
+protected:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static QByteArray json(const QJsonObject &object)
+    {
+        return QJsonDocument(object).toJson();
+    }
+
+    static QJsonObject savedCode(const QRPayload &payload, Correction correction)
+    {
+        QRStyle style;
+        style.correction = correction;
+        return QJsonObject{{u"id"_qs, u"5747E101-0000-4000-8000-0000000000AA"_qs},
+                           {u"name"_qs, u"Test"_qs},
+                           {u"createdAt"_qs, u"2024-01-02T03:04:05Z"_qs},
+                           {u"updatedAt"_qs, u"2024-01-02T03:04:05Z"_qs},
+                           {u"payload"_qs, payloadToJson(payload)},
+                           {u"style"_qs, styleToJson(style)}};
+    }
+
+    static QByteArray rowsOf(const QRMatrix &matrix)
+    {
+        QByteArray rows;
+        for (int r = 0; r < matrix.size; ++r) {
+            for (int c = 0; c < matrix.size; ++c)
+                rows += matrix.isDark(c, r) ? '1' : '0';
+            rows += '\n';
+        }
+        return rows;
+    }
+
+    QTemporaryDir dir;
+};
+
+QStringList fields(const QString &kind, const QStringList &nameValues)
+{
+    QStringList args{u"--kind"_qs, kind};
+    for (const QString &nv : nameValues)
+        args << u"--field"_qs << nv;
+    return args;
+}
+
+} // namespace
+
+TEST_F(CliTest, EncodePrintsTheExactText)
+{
+    struct Row {
+        const char *name;
+        QStringList args;
+        QByteArray expected;
+    };
+    const Row rows[] = {
+        {"wifi WPA", fields(u"wifi"_qs, {u"ssid=Cafe;Bar"_qs}), "WIFI:T:WPA;S:Cafe\\;Bar;;"},
+        {"wifi open drops password", fields(u"wifi"_qs, {u"ssid=Home"_qs, u"security=nopass"_qs, u"password=pw"_qs}),
+         "WIFI:T:nopass;S:Home;;"},
+        {"wifi WEP hidden", fields(u"wifi"_qs, {u"ssid=Home"_qs, u"security=WEP"_qs, u"isHidden=true"_qs}),
+         "WIFI:T:WEP;S:Home;H:true;;"},
+        {"contact first name", fields(u"contact"_qs, {u"firstName=Ann"_qs}),
+         "BEGIN:VCARD\nVERSION:3.0\nN:;Ann;;;\nFN:Ann\nEND:VCARD"},
+        {"contact phone", fields(u"contact"_qs, {u"phone=555"_qs}),
+         "BEGIN:VCARD\nVERSION:3.0\nN:;;;;\nTEL;TYPE=CELL:555\nEND:VCARD"},
+        {"email", fields(u"email"_qs, {u"address=x"_qs, u"subject=Hi there"_qs, u"body=a&b"_qs}),
+         "mailto:x?subject=Hi%20there&body=a%26b"},
+        {"email subject of a space", fields(u"email"_qs, {u"address=x"_qs, u"subject= "_qs}), "mailto:x?subject=%20"},
+        {"sms", fields(u"sms"_qs, {u"number=555"_qs}), "SMSTO:555"},
+        {"location", fields(u"location"_qs, {u"latitude=38.8977"_qs, u"longitude=-77.0365"_qs, u"label=The Studio"_qs}),
+         "geo:38.8977,-77.0365?q=38.8977,-77.0365(The%20Studio)"},
+        {"value keeps '=' and trailing newline", fields(u"text"_qs, {u"body=a=b\n"_qs}), "a=b\n"},
+        {"non-ASCII as UTF-8", fields(u"text"_qs, {u"body=Café \U0001F600"_qs}), "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"later field wins", fields(u"phone"_qs, {u"number=1"_qs, u"number=2"_qs}), "tel:2"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = runCli(QStringList{u"encode"_qs} + row.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, row.expected);
+        EXPECT_TRUE(run.err.isEmpty());
+    }
+}
+
+TEST_F(CliTest, EveryInputSourceGivesTheSamePayload)
+{
+    QRPayload payload;
+    payload.kind = PayloadKind::contact;
+    payload.contact.firstName = u"Ann"_qs;
+    payload.contact.note = u"a;b\nc"_qs;
+    payload.link.url = u"not the current kind"_qs;
+    const QByteArray expected = "BEGIN:VCARD\nVERSION:3.0\nN:;Ann;;;\nFN:Ann\nNOTE:a\\;b\\nc\nEND:VCARD";
+
+    const QString bare = write(u"bare.json"_qs, json(payloadToJson(payload)));
+    const QString saved = write(u"saved.velmoracode"_qs, json(savedCode(payload, Correction::high)));
+    for (const auto &[name, args, input] :
+         {std::tuple{"bare payload file", QStringList{bare}, QByteArray()},
+          std::tuple{"saved code file", QStringList{saved}, QByteArray()},
+          std::tuple{"saved code on stdin", QStringList{u"-"_qs}, json(savedCode(payload, Correction::low))},
+          std::tuple{"end-of-options marker after INPUT", QStringList{bare, u"--"_qs}, QByteArray()}}) {
+        SCOPED_TRACE(name);
+        const CliRun run = runCli(QStringList{u"encode"_qs} + args, input);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, expected);
+    }
+}
+
+TEST_F(CliTest, MatrixPrintsTheSymbolAtTheChosenLevel)
+{
+    const QString text = u"https://example.com/velmora"_qs;
+    QRPayload payload;
+    payload.link.url = text;
+    const QString bare = write(u"bare.json"_qs, json(payloadToJson(payload)));
+    const QString saved = write(u"saved.velmoracode"_qs, json(savedCode(payload, Correction::quartile)));
+
+    struct Row {
+        const char *name;
+        QStringList args;
+        Correction expected;
+    };
+    const Row rows[] = {
+        {"bare payload defaults to M", {bare}, Correction::medium},
+        {"saved code uses its style's level", {saved}, Correction::quartile},
+        {"option overrides the saved level", {saved, u"--correction"_qs, u"L"_qs}, Correction::low},
+        {"option with --kind", fields(u"link"_qs, {u"url="_qs + text}) + QStringList{u"--correction=H"_qs},
+         Correction::high},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = runCli(QStringList{u"matrix"_qs} + row.args);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const auto matrix = generateMatrix(text, row.expected);
+        ASSERT_TRUE(matrix.has_value());
+        EXPECT_EQ(run.out, rowsOf(*matrix));
+
+        // Shape alone: a square of 0/1 lines, newline after every row.
+        const QList<QByteArray> lines = run.out.split('\n');
+        ASSERT_EQ(lines.size(), matrix->size + 1);
+        EXPECT_TRUE(lines.last().isEmpty());
+        for (int r = 0; r < matrix->size; ++r) {
+            EXPECT_EQ(lines[r].size(), matrix->size);
+            EXPECT_EQ(lines[r].count('0') + lines[r].count('1'), matrix->size);
+        }
+    }
+    // The levels really differ for this text, so the rows above tell them apart.
+    EXPECT_NE(generateMatrix(text, Correction::medium), generateMatrix(text, Correction::quartile));
+    EXPECT_NE(generateMatrix(text, Correction::low), generateMatrix(text, Correction::quartile));
+}
+
+TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
+{
+    QJsonObject noSms = payloadToJson(QRPayload{});
+    noSms.remove(u"sms"_qs);
+    QJsonObject unknownKind = payloadToJson(QRPayload{});
+    unknownKind[u"kind"_qs] = u"foo"_qs;
+    QJsonObject badStyle = savedCode(QRPayload{}, Correction::low);
+    QJsonObject style = badStyle[u"style"_qs].toObject();
+    style[u"correction"_qs] = u"X"_qs;
+    badStyle[u"style"_qs] = style;
+    QRPayload wifi;
+    wifi.kind = PayloadKind::wifi;
+    wifi.wifi.ssid = u" "_qs;
+
+    const QString badJson = write(u"bad.json"_qs, "{\"kind\": \"link\",");
+    const QString noSmsFile = write(u"wifi.json"_qs, json(noSms));
+    const QString unknownKindFile = write(u"kind.json"_qs, json(unknownKind));
+    const QString badStyleFile = write(u"style.velmoracode"_qs, json(badStyle));
+    const QString emptyWifiFile = write(u"empty.json"_qs, json(payloadToJson(wifi)));
+    const QString arrayFile = write(u"array.json"_qs, "[]");
+    const QString missing = dir.filePath(u"missing.json"_qs);
+    const QString tooLong(2954, u'a');
+
+    struct Row {
+        const char *name;
+        QStringList args;
+        int exitCode;
+        QString message; // the whole line after "velmora-cli: "; empty: only the prefix is checked
+    };
+    const Row rows[] = {
+        {"invalid JSON", {u"encode"_qs, badJson}, 2, QString()},
+        {"missing record", {u"encode"_qs, noSmsFile}, 2, noSmsFile + u": payload is missing \"sms\""_qs},
+        {"unknown kind", {u"matrix"_qs, unknownKindFile}, 2,
+         unknownKindFile + u": payload \"kind\" is not a known kind: \"foo\""_qs},
+        {"invalid style in saved code", {u"matrix"_qs, badStyleFile}, 2, QString()},
+        {"not an object", {u"encode"_qs, arrayFile}, 2, arrayFile + u": holds no JSON object"_qs},
+        {"missing file", {u"encode"_qs, missing}, 2, missing + u": No such file or directory"_qs},
+        {"folder as input", {u"encode"_qs, dir.path()}, 2, dir.path() + u": is a folder, not a file"_qs},
+        {"nothing to encode", {u"encode"_qs, emptyWifiFile}, 3,
+         u"nothing to encode: the Wi-Fi network has no name (ssid)"_qs},
+        {"nothing to encode for matrix", QStringList{u"matrix"_qs} + fields(u"location"_qs, {u"latitude=38,9"_qs, u"longitude=1"_qs}),
+         3, u"nothing to encode: the coordinate \"38,9\" is not a decimal number"_qs},
+        {"too long at L", QStringList{u"matrix"_qs, u"--correction"_qs, u"L"_qs} + fields(u"text"_qs, {u"body="_qs + tooLong}),
+         3, capacityProblemMessage()},
+        {"fits at L but not at H", QStringList{u"matrix"_qs, u"--correction"_qs, u"H"_qs} + fields(u"text"_qs, {u"body="_qs + tooLong.left(2000)}),
+         3, capacityProblemMessage()},
+        {"no command", {}, 1, QString()},
+        {"unknown command", {u"frobnicate"_qs}, 1, QString()},
+        {"unknown option", {u"encode"_qs, u"--size"_qs, u"3"_qs, emptyWifiFile}, 1, QString()},
+        {"no input", {u"encode"_qs}, 1, QString()},
+        {"input and --kind", QStringList{u"encode"_qs, emptyWifiFile} + fields(u"text"_qs, {u"body=x"_qs}), 1, QString()},
+        {"extra argument", {u"encode"_qs, emptyWifiFile, emptyWifiFile}, 1, QString()},
+        {"--field without --kind", {u"encode"_qs, u"--field"_qs, u"body=x"_qs}, 1, QString()},
+        {"unknown --kind", QStringList{u"encode"_qs} + fields(u"url"_qs, {}), 1, QString()},
+        {"field of another kind", QStringList{u"encode"_qs} + fields(u"wifi"_qs, {u"url=x"_qs}), 1, QString()},
+        {"field without =", QStringList{u"encode"_qs} + fields(u"wifi"_qs, {u"ssid"_qs}), 1, QString()},
+        {"bad boolean", QStringList{u"encode"_qs} + fields(u"wifi"_qs, {u"ssid=a"_qs, u"isHidden=yes"_qs}), 1, QString()},
+        {"bad correction", QStringList{u"matrix"_qs, u"--correction"_qs, u"X"_qs} + fields(u"text"_qs, {u"body=x"_qs}),
+         1, u"--correction takes L, M, Q or H, not \"X\""_qs},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = runCli(row.args);
+        EXPECT_EQ(run.exitCode, row.exitCode);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        const QString err = QString::fromUtf8(run.err);
+        EXPECT_TRUE(err.startsWith(u"velmora-cli: "_qs)) << err.toStdString();
+        EXPECT_TRUE(err.endsWith(u'\n') && err.count(u'\n') == 1) << err.toStdString();
+        if (!row.message.isEmpty()) {
+            EXPECT_EQ(err, u"velmora-cli: "_qs + row.message + u'\n');
+        }
+    }
+}
+
+TEST_F(CliTest, UnwritableOutputExitsFour)
+{
+    if (!QFile::exists(u"/dev/full"_qs))
+        GTEST_SKIP() << "no /dev/full";
+    for (const char *command : {"encode", "matrix"}) {
+        SCOPED_TRACE(command);
+        const CliRun run = runCli(QStringList{QString::fromLatin1(command)} + fields(u"text"_qs, {u"body=x"_qs}),
+                                  {}, u"/dev/full"_qs);
+        EXPECT_EQ(run.exitCode, 4);
+        EXPECT_TRUE(run.err.startsWith("velmora-cli: ")) << run.err.toStdString();
+    }
+}
+
+TEST_F(CliTest, HelpListsCommandsKindsAndLevels)
+{
+    const CliRun run = runCli({u"--help"_qs});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char *word : {"encode INPUT", "matrix INPUT", "--kind KIND", "--field NAME=VALUE", "link",
+                             "text", "wifi", "contact", "email", "sms", "phone", "location",
+                             "security (WPA|WEP|nopass)", "isHidden (true|false)", ".velmoracode",
+                             "L (low)", "H (high)"})
+        EXPECT_TRUE(run.out.contains(word)) << word;
+    EXPECT_EQ(runCli({u"matrix"_qs, u"--help"_qs}).out, run.out);
+}
