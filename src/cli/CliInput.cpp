@@ -2,7 +2,7 @@
 
 #include "content/PayloadJson.h"
 #include "content/PayloadKind.h"
-#include "render/StyleJson.h"
+#include "library/SavedCode.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -192,20 +192,14 @@ std::optional<CliInput> decodeCliInput(const QByteArray &bytes, const QString &s
     input.document = document.object();
     input.sourceName = sourceName;
     QString why;
-    const auto payloadMember = input.document.constFind(QStringLiteral("payload"));
-    if (payloadMember != input.document.constEnd()) {
-        // A saved code: its payload and its style both have to be whole.
-        const auto payload = payloadFromJson(*payloadMember, &why);
-        if (!payload)
+    if (input.document.contains(QStringLiteral("payload"))) {
+        // A saved code: the whole record has to be valid, as the app would
+        // read it, not just the payload.
+        const auto code = SavedCode::fromJson(input.document, &why);
+        if (!code)
             return invalid(why);
-        const auto styleMember = input.document.constFind(QStringLiteral("style"));
-        if (styleMember == input.document.constEnd())
-            return invalid(tr("saved code is missing \"style\""));
-        const auto style = styleFromJson(*styleMember, &why);
-        if (!style)
-            return invalid(why);
-        input.payload = *payload;
-        input.style = *style;
+        input.payload = code->payload;
+        input.style = code->style;
         return input;
     }
     if (!input.document.contains(QStringLiteral("kind")))

@@ -50,8 +50,8 @@ struct CliInput {
 std::optional<CliInput> readCliInput(const CliInputSpec &spec, CliFailure *failure);
 
 /// Decodes the bytes of a saved code or bare payload read from `sourceName`.
-/// A top-level object with a "payload" member is a saved code (its "payload"
-/// and "style" must both decode); one without is read as a bare payload.
+/// A top-level object with a "payload" member is a saved code and must be a
+/// valid saved-code record; one without is read as a bare payload.
 std::optional<CliInput> decodeCliInput(const QByteArray &bytes, const QString &sourceName,
                                        CliFailure *failure);
 

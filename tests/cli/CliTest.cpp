@@ -206,6 +206,8 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
     QJsonObject style = badStyle[u"style"_qs].toObject();
     style[u"correction"_qs] = u"X"_qs;
     badStyle[u"style"_qs] = style;
+    QJsonObject noName = savedCode(QRPayload{}, Correction::low);
+    noName.remove(u"name"_qs);
     QRPayload wifi;
     wifi.kind = PayloadKind::wifi;
     wifi.wifi.ssid = u" "_qs;
@@ -214,6 +216,7 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
     const QString noSmsFile = write(u"wifi.json"_qs, json(noSms));
     const QString unknownKindFile = write(u"kind.json"_qs, json(unknownKind));
     const QString badStyleFile = write(u"style.velmoracode"_qs, json(badStyle));
+    const QString noNameFile = write(u"noname.velmoracode"_qs, json(noName));
     const QString emptyWifiFile = write(u"empty.json"_qs, json(payloadToJson(wifi)));
     const QString arrayFile = write(u"array.json"_qs, "[]");
     const QString missing = dir.filePath(u"missing.json"_qs);
@@ -231,6 +234,7 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
         {"unknown kind", {u"matrix"_qs, unknownKindFile}, 2,
          unknownKindFile + u": payload \"kind\" is not a known kind: \"foo\""_qs},
         {"invalid style in saved code", {u"matrix"_qs, badStyleFile}, 2, QString()},
+        {"saved code without a name", {u"encode"_qs, noNameFile}, 2, QString()},
         {"not an object", {u"encode"_qs, arrayFile}, 2, arrayFile + u": holds no JSON object"_qs},
         {"missing file", {u"encode"_qs, missing}, 2, missing + u": No such file or directory"_qs},
         {"folder as input", {u"encode"_qs, dir.path()}, 2, dir.path() + u": is a folder, not a file"_qs},
