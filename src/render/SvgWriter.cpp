@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <numbers>
 #include <optional>
@@ -36,19 +35,28 @@ void appendNumber(QString &out, double x)
         return;
     }
     const long long m = std::llround(thousandths); // halves away from zero
-    char buffer[32];
     const bool negative = m < 0;
-    const unsigned long long magnitude =
+    unsigned long long magnitude =
         negative ? 0ULL - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
-    const unsigned long long whole = magnitude / 1000;
+    // Digits are written backwards from the end of the buffer.
+    char buffer[32];
+    char *end = buffer + sizeof buffer;
+    char *p = end;
     const unsigned fraction = static_cast<unsigned>(magnitude % 1000);
-    int length = 0;
-    if (fraction == 0)
-        length = std::snprintf(buffer, sizeof buffer, "%s%llu", negative ? "-" : "", whole);
-    else
-        length = std::snprintf(buffer, sizeof buffer, "%s%llu.%03u", negative ? "-" : "", whole,
-                               fraction);
-    out += QLatin1String(buffer, length);
+    magnitude /= 1000;
+    if (fraction != 0) {
+        *--p = char('0' + fraction % 10);
+        *--p = char('0' + fraction / 10 % 10);
+        *--p = char('0' + fraction / 100);
+        *--p = '.';
+    }
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        *--p = '-';
+    out += QLatin1String(p, end - p);
 }
 
 void appendAttribute(QString &out, QLatin1String name, const QString &value)
