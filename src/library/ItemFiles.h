@@ -130,10 +130,11 @@ std::optional<QString> deleteItem(const QUuid &id, const QString &folder)
 }
 
 /// Moves every readable record of `source` into `target`. When both hold a
-/// record, the copy with the later updatedAt wins (the target's on a tie or
-/// when the target's file cannot be read); the source file is removed only
-/// once the target holds a copy at least as new. Undecodable files and
-/// records that could not be written stay in `source`. Failures are ignored.
+/// record, the copy with the later updatedAt wins and the target's on a tie;
+/// a target file that cannot be read is kept as it is. The source file is
+/// removed only once the target holds a readable copy at least as new, so
+/// undecodable files, records that could not be written and records facing
+/// an unreadable target copy stay in `source`. Failures are ignored.
 template <LibraryItem Item>
 void migrateItems(const QString &source, const QString &target)
 {
@@ -143,8 +144,12 @@ void migrateItems(const QString &source, const QString &target)
         const QString targetPath = QDir(target).filePath(itemFileName(item.id, Item::fileExtension));
         bool targetIsCurrent = true;
         if (QFileInfo::exists(targetPath)) {
+            // An unreadable synced copy (say, half downloaded) is neither
+            // replaced nor trusted: the local file waits for the next move.
             const auto existing = readItem<Item>(item.id, target);
-            if (existing && item.updatedAt > existing->updatedAt)
+            if (!existing)
+                targetIsCurrent = false;
+            else if (item.updatedAt > existing->updatedAt)
                 targetIsCurrent = !writeItem(item, target).has_value();
         } else {
             targetIsCurrent = !writeItem(item, target).has_value();
