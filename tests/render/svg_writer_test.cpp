@@ -1,5 +1,6 @@
 #include "render/SvgWriter.h"
 
+#include "render/ModuleGeometry.h"
 #include "render/geometry_test_matrix.h"
 
 #include <QBuffer>
@@ -248,6 +249,57 @@ TEST(SvgWriter, EveryShapeGivesWellFormedClosedPaths)
             EXPECT_EQ(d.contains(QLatin1Char('C')),
                       module == ModuleShape::rounded || module == ModuleShape::dot || eye == EyeShape::rounded
                           || eye == EyeShape::circle || eye == EyeShape::leaf);
+        }
+    }
+}
+
+// Path data read back into a path in the y-up space of the geometry.
+QPainterPath parsePathData(const QString &d, double size)
+{
+    QPainterPath path;
+    const QRegularExpression token(QStringLiteral(R"x(([MLCZ])([^MLCZ]*))x"));
+    for (auto it = token.globalMatch(d); it.hasNext();) {
+        const auto match = it.next();
+        std::vector<QPointF> points;
+        const QStringList numbers = match.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i + 1 < numbers.size(); i += 2)
+            points.emplace_back(numbers[i].toDouble(), size - numbers[i + 1].toDouble());
+        const QChar command = match.captured(1).at(0);
+        if (command == QLatin1Char('M'))
+            path.moveTo(points.at(0));
+        else if (command == QLatin1Char('L'))
+            path.lineTo(points.at(0));
+        else if (command == QLatin1Char('C'))
+            path.cubicTo(points.at(0), points.at(1), points.at(2));
+        else
+            path.closeSubpath();
+    }
+    return path;
+}
+
+TEST(SvgWriter, PathDataIsTheModuleOutlineFlipped)
+{
+    const QRMatrix matrix = sampleMatrix();
+    const double size = 333.3;
+    for (ModuleShape module : allModuleShapes) {
+        for (EyeShape eye : allEyeShapes) {
+            SCOPED_TRACE(storedValue(module).toStdString() + " " + storedValue(eye).toStdString());
+            QRStyle style;
+            style.moduleShape = module;
+            style.eyeShape = eye;
+            const QString path = element(svgString(matrix, style, size), QStringLiteral("path"));
+            const qsizetype from = path.indexOf(QLatin1String("d=\"")) + 3;
+            const QPainterPath written =
+                parsePathData(path.mid(from, path.indexOf(QLatin1Char('"'), from) - from), size);
+            const QPainterPath outline =
+                modulePath(matrix, style, RenderLayout{QRectF(0, 0, size, size), matrix, 4});
+            ASSERT_EQ(written.elementCount(), outline.elementCount());
+            for (int i = 0; i < outline.elementCount(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(written.elementAt(i).type, outline.elementAt(i).type);
+                EXPECT_NEAR(written.elementAt(i).x, outline.elementAt(i).x, 0.0005);
+                EXPECT_NEAR(written.elementAt(i).y, outline.elementAt(i).y, 0.0005);
+            }
         }
     }
 }
