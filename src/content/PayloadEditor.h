@@ -1,0 +1,71 @@
+#pragma once
+
+// The form in which the user picks a code's kind and types its content. It
+// edits one QRPayload: every keystroke or toggle updates the payload and is
+// reported at once; nothing is trimmed, converted or validated here (that
+// happens when the encoded text is built). All eight kinds keep their fields,
+// so switching kinds never loses what was typed.
+
+#include "content/QRPayload.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+
+namespace velmora {
+
+struct PayloadFieldSpec; // one row of the content fields' table
+
+class PayloadEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit PayloadEditor(QWidget *parent = nullptr);
+
+    /// The payload as currently edited.
+    QRPayload payload() const { return m_payload; }
+
+    /// Shows `payload` in the fields without emitting payloadChanged. A field
+    /// whose text is already equal is left alone, so its cursor stays put.
+    void setPayload(const QRPayload &payload);
+
+signals:
+    /// After every user edit: a keystroke, a picker choice or a toggle.
+    void payloadChanged(const velmora::QRPayload &payload);
+
+private:
+    // One text field bound to one QString of the payload.
+    struct TextBinding {
+        QString &(*field)(QRPayload &);
+        QLineEdit *line = nullptr;
+        QPlainTextEdit *multi = nullptr;
+    };
+
+    QWidget *buildPage(PayloadKind kind);
+    void addTextField(QFormLayout *form, const PayloadFieldSpec &spec);
+    void showFields();
+    void refreshHints();
+    void edited();
+
+    QRPayload m_payload;
+    bool m_updating = false; // set while fields are filled from m_payload
+
+    QComboBox *m_kindPicker = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    std::vector<TextBinding> m_texts;
+    QComboBox *m_security = nullptr;
+    QCheckBox *m_hidden = nullptr;
+    QFormLayout *m_wifiForm = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLabel *m_linkHint = nullptr;
+    QLabel *m_coordinateWarning = nullptr;
+};
+
+} // namespace velmora
