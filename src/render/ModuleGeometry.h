@@ -50,8 +50,9 @@ QPainterPath eyeShapePath(EyeShape shape, const QRectF &square, double cornerFra
 
 /// The whole outline: modules row by row, then each eye (top-left, top-right,
 /// bottom-left) as outer square, hole and pupil, every subpath closed. Reads
-/// only the style's shapes. Empty when the matrix has no modules or its flags
-/// do not fill size x size entries.
+/// only the style's shapes; the grid is sized from `matrix` and the layout's
+/// rect and quiet zone. Empty when the matrix has no modules or its flags do
+/// not fill size x size entries.
 QPainterPath modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout);
 
 /// The logo plate and the square the logo image is fitted into, in the units
