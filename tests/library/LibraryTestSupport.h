@@ -15,6 +15,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace velmora::testing {
 
@@ -38,6 +45,15 @@ inline QString fixturePath(const QString &name)
 inline QDateTime utc(const char *iso)
 {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC();
+}
+
+/// `record` as it reads back from its file: instants without sub-seconds.
+template <typename Record>
+Record asStored(Record record)
+{
+    record.createdAt = record.createdAt.addMSecs(-record.createdAt.time().msec());
+    record.updatedAt = record.updatedAt.addMSecs(-record.updatedAt.time().msec());
+    return record;
 }
 
 /// Every entry of `folder`, hidden ones included, sorted by name.

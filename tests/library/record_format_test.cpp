@@ -82,10 +82,7 @@ TEST(RecordFormat, EveryRecordReadsBackEqualButForSubSeconds)
         ASSERT_FALSE(writeItem(code, folder.path()));
         const auto back = readItem<SavedCode>(code.id, folder.path());
         ASSERT_TRUE(back);
-        SavedCode expected = code;
-        expected.createdAt = expected.createdAt.addMSecs(-expected.createdAt.time().msec());
-        expected.updatedAt = expected.updatedAt.addMSecs(-expected.updatedAt.time().msec());
-        EXPECT_EQ(*back, expected);
+        EXPECT_EQ(*back, testing::asStored(code));
         if (now.time().msec() != 0 && code.updatedAt == now) {
             EXPECT_NE(*back, code); // the sub-second part is really gone
         }
