@@ -1,0 +1,205 @@
+#include "LibraryTestSupport.h"
+
+#include "library/CodeStore.h"
+#include "library/ItemFiles.h"
+#include "library/RecordFormat.h"
+#include "library/StyleStore.h"
+#include "library/UbiquityMonitor.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using testing::entries;
+using testing::linkCode;
+using testing::readBytes;
+using testing::utc;
+using testing::waitFor;
+using testing::writeBytes;
+
+/// Points the synchronised folder at a fresh directory for one test.
+class SyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(local()));
+        ASSERT_TRUE(QDir().mkpath(syncRoot()));
+        qputenv("VELMORA_SYNC_DIR", QFile::encodeName(syncRoot()));
+        QSettings(QStringLiteral("Velmora"), QStringLiteral("Velmora")).remove(QStringLiteral("styles.didSeedStarters"));
+    }
+    void TearDown() override { qunsetenv("VELMORA_SYNC_DIR"); }
+
+    QString local() const { return m_root.filePath(QStringLiteral("local/Codes")); }
+    QString syncRoot() const { return m_root.filePath(QStringLiteral("sync")); }
+    QString syncCodes() const { return m_root.filePath(QStringLiteral("sync/Codes")); }
+
+    template <typename Store>
+    static void syncAndWait(Store &store)
+    {
+        QFuture<void> done = store.startSync();
+        ASSERT_TRUE(waitFor([&] { return done.isFinished(); }));
+    }
+
+    QTemporaryDir m_root;
+};
+
+/// Saves one code into `folder` from another process.
+void writeFromAnotherProcess(const QString &folder, const QUuid &id, const QString &tag)
+{
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QStringLiteral(VELMORA_WRITER_HELPER_PATH), {folder, uuidText(id), tag, QStringLiteral("1")});
+    ASSERT_TRUE(writer.waitForFinished());
+    ASSERT_EQ(writer.exitCode(), 0);
+}
+
+TEST_F(SyncTest, StartSyncMovesLocalRecordsAndTheNewerCopyWins)
+{
+    const QDateTime older = utc("2024-01-01T00:00:00Z");
+    const QDateTime newer = utc("2024-06-01T00:00:00Z");
+    const SavedCode onlyLocal = linkCode(QStringLiteral("only local"), QStringLiteral("a.example"), older);
+    SavedCode editedHere = linkCode(QStringLiteral("edited here"), QStringLiteral("b.example"), newer);
+    SavedCode editedThere = linkCode(QStringLiteral("stale here"), QStringLiteral("c.example"), older);
+    ASSERT_FALSE(writeItem(onlyLocal, local()));
+    ASSERT_FALSE(writeItem(editedHere, local()));
+    ASSERT_FALSE(writeItem(editedThere, local()));
+    ASSERT_TRUE(writeBytes(QDir(local()).filePath(QStringLiteral("broken.velmoracode")), "{"));
+    ASSERT_TRUE(QDir().mkpath(syncCodes()));
+    SavedCode staleThere = editedHere;
+    staleThere.name = QStringLiteral("stale there");
+    staleThere.updatedAt = older;
+    ASSERT_FALSE(writeItem(staleThere, syncCodes()));
+    SavedCode newThere = editedThere;
+    newThere.name = QStringLiteral("edited there");
+    newThere.updatedAt = newer;
+    ASSERT_FALSE(writeItem(newThere, syncCodes()));
+
+    CodeStore store(local());
+    QSignalSpy directoryChanged(&store, &CodeStore::directoryChanged);
+    syncAndWait(store);
+
+    EXPECT_TRUE(store.isSynced());
+    EXPECT_EQ(store.directory(), syncCodes());
+    EXPECT_EQ(directoryChanged.count(), 1);
+    QStringList names;
+    for (const SavedCode &code : store.codes())
+        names.append(code.name);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("edited here"), QStringLiteral("edited there"), QStringLiteral("only local")}));
+    EXPECT_EQ(entries(local()), QStringList{QStringLiteral("broken.velmoracode")});
+
+    // Saves now land in the synchronised folder; a second start does nothing.
+    store.save(linkCode(QStringLiteral("after"), QStringLiteral("d.example"), newer));
+    EXPECT_EQ(entries(syncCodes()).size(), 4);
+    syncAndWait(store);
+    EXPECT_EQ(directoryChanged.count(), 1);
+}
+
+TEST_F(SyncTest, WithoutASynchronisedFolderTheStoreStaysLocal)
+{
+    qputenv("VELMORA_SYNC_DIR", QFile::encodeName(m_root.filePath(QStringLiteral("absent"))));
+    CodeStore store(local());
+    syncAndWait(store);
+    EXPECT_FALSE(store.isSynced());
+    EXPECT_EQ(store.directory(), local());
+    EXPECT_FALSE(QFileInfo::exists(m_root.filePath(QStringLiteral("absent"))));
+}
+
+TEST_F(SyncTest, ARecordWrittenElsewhereAppearsWithoutARestart)
+{
+    CodeStore store(local());
+    syncAndWait(store);
+    ASSERT_TRUE(store.isSynced());
+
+    const QUuid id = QUuid::createUuid();
+    writeFromAnotherProcess(syncCodes(), id, QStringLiteral("from afar"));
+    const auto present = [&] {
+        return std::any_of(store.codes().cbegin(), store.codes().cend(), [&](const SavedCode &c) { return c.id == id; });
+    };
+    EXPECT_TRUE(waitFor(present));
+
+    QFile::remove(QDir(syncCodes()).filePath(itemFileName(id, SavedCode::fileExtension)));
+    EXPECT_TRUE(waitFor([&] { return !present(); }));
+}
+
+TEST_F(SyncTest, StartersGoToTheSynchronisedFolderUnlessPresetsAreThere)
+{
+    StyleStore first(m_root.filePath(QStringLiteral("local/Styles")));
+    syncAndWait(first);
+    first.seedStartersIfNeeded();
+    EXPECT_EQ(entries(m_root.filePath(QStringLiteral("sync/Styles"))).size(), 6);
+
+    // Another machine: fresh settings, but the synchronised folder has presets.
+    QSettings(QStringLiteral("Velmora"), QStringLiteral("Velmora")).remove(QStringLiteral("styles.didSeedStarters"));
+    StyleStore second(m_root.filePath(QStringLiteral("other/Styles")));
+    syncAndWait(second);
+    second.seedStartersIfNeeded();
+    EXPECT_EQ(second.styles().size(), 6);
+    EXPECT_EQ(entries(m_root.filePath(QStringLiteral("sync/Styles"))).size(), 6);
+}
+
+TEST(UbiquityMonitor, TriggersOncePerBatchOfRealChanges)
+{
+    QTemporaryDir folder;
+    const SavedCode existing = linkCode(QStringLiteral("existing"), QStringLiteral("e.example"), utc("2024-01-01T00:00:00Z"));
+    ASSERT_FALSE(writeItem(existing, folder.path()));
+    const QString existingPath = folder.filePath(itemFileName(existing.id, SavedCode::fileExtension));
+
+    int triggers = 0;
+    auto monitor = std::make_unique<UbiquityMonitor>(folder.path(), QStringLiteral("velmoracode"), [&] { ++triggers; });
+    monitor->start();
+    const auto settle = [] { QThread::msleep(20); waitFor([] { return false; }, 4 * UbiquityMonitor::settleMilliseconds); };
+    settle();
+    EXPECT_EQ(triggers, 1) << "one trigger when watching starts";
+
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        int expected;
+    };
+    const Step steps[] = {
+        {"our own save",
+         [&] {
+             const SavedCode mine = linkCode(QStringLiteral("mine"), {}, utc("2024-01-02T00:00:00Z"));
+             ASSERT_FALSE(writeItem(mine, folder.path()));
+             monitor->noteOwnChange(itemFileName(mine.id, SavedCode::fileExtension));
+         },
+         0},
+        {"a file of another kind", [&] { writeBytes(folder.filePath(QStringLiteral("x.velmorastyle")), "{}"); }, 0},
+        {"same bytes rewritten", [&] { writeBytes(existingPath, readBytes(existingPath)); }, 0},
+        {"another process saves", [&] { writeFromAnotherProcess(folder.path(), QUuid::createUuid(), QStringLiteral("p")); }, 1},
+        {"edited in place", [&] { writeBytes(existingPath, readBytes(existingPath).replace("existing", "edited!!")); }, 1},
+        {"a burst of three files",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 writeBytes(folder.filePath(QStringLiteral("burst%1.velmoracode").arg(i)), "{}");
+         },
+         1},
+        {"removed", [&] { QFile::remove(existingPath); }, 1},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        triggers = 0;
+        step.change();
+        settle();
+        EXPECT_EQ(triggers, step.expected);
+    }
+
+    // Once released, nothing arrives any more.
+    monitor.reset();
+    triggers = 0;
+    writeFromAnotherProcess(folder.path(), QUuid::createUuid(), QStringLiteral("late"));
+    settle();
+    EXPECT_EQ(triggers, 0);
+}
+
+} // namespace
+} // namespace velmora
