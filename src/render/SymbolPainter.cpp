@@ -211,6 +211,12 @@ void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, doub
     // lands at the visual top.
     cairo_translate(cr, 0, side);
     cairo_scale(cr, 1, -1);
+    // Curves are flattened to within a quarter pixel: a 16-sided dot of 8
+    // pixels' radius strays 0.16 pixel from the circle, below what the
+    // anti-aliasing shows, and fills in about half the time of the default
+    // tenth of a pixel. Vector targets keep their curves and ignore this.
+    if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE)
+        cairo_set_tolerance(cr, 0.25);
 
     const RenderLayout layout{QRectF(0, 0, side, side), matrix, std::max(style.quietZone, 0)};
 

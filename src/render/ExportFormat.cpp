@@ -1,0 +1,164 @@
+#include "render/ExportFormat.h"
+
+#include "render/PdfWriter.h"
+#include "render/PngData.h"
+#include "render/RasterRenderer.h"
+#include "render/SvgWriter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHashFunctions>
+#include <QSaveFile>
+
+#include <climits>
+#include <cmath>
+
+namespace velmora {
+
+QString storedValue(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::png: return QStringLiteral("png");
+    case ExportFormat::svg: return QStringLiteral("svg");
+    case ExportFormat::pdf: return QStringLiteral("pdf");
+    }
+    return QStringLiteral("png");
+}
+
+std::optional<ExportFormat> exportFormatFromStoredValue(const QString &value)
+{
+    for (ExportFormat f : allExportFormats)
+        if (storedValue(f) == value)
+            return f;
+    return std::nullopt;
+}
+
+QString title(ExportFormat format)
+{
+    return storedValue(format).toUpper();
+}
+
+QString contentType(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::png: return QStringLiteral("image/png");
+    case ExportFormat::svg: return QStringLiteral("image/svg+xml");
+    case ExportFormat::pdf: return QStringLiteral("application/pdf");
+    }
+    return QStringLiteral("image/png");
+}
+
+QString unitLabel(ExportFormat format)
+{
+    if (format == ExportFormat::png)
+        return QCoreApplication::translate("ExportFormat", "px");
+    return QCoreApplication::translate("ExportFormat", "pt");
+}
+
+QString description(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::png:
+        return QCoreApplication::translate("ExportFormat", "Bitmap. Best for the web, chat and slides.");
+    case ExportFormat::svg:
+        return QCoreApplication::translate("ExportFormat", "Vector. Scales to any size; edit in a design app.");
+    case ExportFormat::pdf:
+        return QCoreApplication::translate("ExportFormat", "Vector. Best for print and large-format signage.");
+    }
+    return {};
+}
+
+QString sizeLabel(ExportFormat format, double size)
+{
+    // Adding 0.0 turns a rounded -0 into 0.
+    const QString whole = QString::number(std::round(size) + 0.0, 'f', 0);
+    return whole + QLatin1Char(' ') + unitLabel(format);
+}
+
+std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix,
+                                     const QRStyle &style, double size)
+{
+    switch (format) {
+    case ExportFormat::png: {
+        if (std::isnan(size))
+            return std::nullopt;
+        // std::round takes halves away from zero; sizes beyond int are clamped
+        // and then refused by the renderer (or drawn as 1 pixel when negative).
+        const double rounded = std::round(size);
+        const int pixels = rounded >= double(INT_MAX) ? INT_MAX
+                         : rounded <= double(INT_MIN) ? INT_MIN
+                                                      : static_cast<int>(rounded);
+        const std::optional<QImage> image = renderImage(matrix, style, pixels);
+        if (!image)
+            return std::nullopt;
+        return pngData(*image);
+    }
+    case ExportFormat::svg:
+        return svgString(matrix, style, size).toUtf8();
+    case ExportFormat::pdf:
+        return pdfData(matrix, style, size);
+    }
+    return std::nullopt;
+}
+
+bool ExportDocument::writeToFile(const QString &path, QString *errorMessage) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (errorMessage)
+            *errorMessage = file.errorString();
+        return false;
+    }
+    if (file.write(data) != data.size()) {
+        if (errorMessage)
+            *errorMessage = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (errorMessage)
+            *errorMessage = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<ExportDocument> ExportDocument::readFromFile(const QString &path, QString *errorMessage)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        if (errorMessage)
+            *errorMessage = QCoreApplication::translate("ExportFormat", "“%1” is not a regular file.")
+                                .arg(info.fileName());
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (errorMessage)
+            *errorMessage = file.errorString();
+        return std::nullopt;
+    }
+    ExportDocument document;
+    document.data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (errorMessage)
+            *errorMessage = file.errorString();
+        return std::nullopt;
+    }
+    const std::optional<ExportFormat> format = exportFormatFromStoredValue(info.suffix().toLower());
+    document.contentType = format ? velmora::contentType(*format) : QStringLiteral("application/octet-stream");
+    return document;
+}
+
+std::size_t qHash(const ExportDocument &document, std::size_t seed) noexcept
+{
+    return qHashMulti(seed, document.data, document.contentType);
+}
+
+ExportDocument exportDocument(ExportFormat format, const QByteArray &data)
+{
+    return ExportDocument{data, velmora::contentType(format)};
+}
+
+} // namespace velmora
