@@ -154,8 +154,14 @@ std::optional<Drawing> drawing(const QString &name)
         d.strokes.addPath(roundedRect(QRectF(7, 2.5, 10, 19), 2.5));
         d.strokes.addPath(line({10.5, 18.3}, {13.5, 18.3}));
     } else if (name == QLatin1String("mappin.and.ellipse")) {
-        d.strokes = dot({12, 9}, 5.5).united(polygon({{7.3, 11.8}, {12, 18.5}, {16.7, 11.8}}));
-        d.strokes.addPath(arc({12, 20}, 7, 200, 140));
+        const QPainterPath pin =
+            dot({12, 9}, 5.5).united(polygon({{7.3, 11.8}, {12, 18.5}, {16.7, 11.8}}));
+        d.strokes = pin;
+        // The ground ellipse passes behind the pin's tip.
+        QPainterPath ground;
+        ground.addEllipse(QRectF(3.5, 16, 17, 6));
+        d.fills.push_back(strokeOutline(ground).subtracted(
+            pin.united(strokeOutline(pin)).united(dot({12, 17.5}, 2.2))));
         d.fills.push_back(dot({12, 9}, 1.8));
     } else if (name == QLatin1String("qrcode")) {
         // Three finder patterns (ring and centre, drawn even-odd) and a few modules.

@@ -1,0 +1,237 @@
+#include "app/ExportBar.h"
+
+#include "app/PanelHeader.h"
+#include "app/SymbolIcons.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace velmora {
+namespace {
+
+constexpr int actionButtonHeight = 32; // the larger control size
+
+QPushButton *actionButton(const QString &text, const QString &symbol, const char *name,
+                          QWidget *parent)
+{
+    auto *button = new QPushButton(symbolIcon(symbol), text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMinimumHeight(actionButtonHeight);
+    return button;
+}
+
+} // namespace
+
+ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("exportBar"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(new PanelHeader(tr("Export"), nullptr, this));
+
+    auto *pickers = new QHBoxLayout;
+    pickers->setSpacing(10);
+    pickers->addWidget(buildFormatPicker());
+    pickers->addSpacing(12);
+    pickers->addStretch(1);
+    m_sizePicker = new QComboBox(this);
+    m_sizePicker->setObjectName(QStringLiteral("sizePicker"));
+    m_sizePicker->setAccessibleName(tr("Size"));
+    m_sizePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (double size : exportSizes)
+        m_sizePicker->addItem(sizeLabel(m_format, size), size);
+    pickers->addWidget(m_sizePicker);
+    column->addLayout(pickers);
+
+    m_description = new QLabel(this);
+    m_description->setObjectName(QStringLiteral("formatDescription"));
+    m_description->setFont(captionFont(m_description->font()));
+    m_description->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Two lines are always reserved so the buttons stay put when the format changes.
+    m_description->setFixedHeight(2 * QFontMetrics(m_description->font()).lineSpacing());
+    useSecondaryTextColor(m_description);
+    column->addWidget(m_description);
+
+    m_actions = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_actions->setSpacing(8);
+    m_export = actionButton(tr("Export…"), QStringLiteral("square.and.arrow.down"), "exportButton", this);
+    m_copy = actionButton(tr("Copy"), QStringLiteral("doc.on.doc"), "copyButton", this);
+    m_share = actionButton(tr("Share"), QStringLiteral("square.and.arrow.up"), "shareButton", this);
+    m_actions->addWidget(m_export);
+    m_actions->addWidget(m_copy);
+    m_actions->addWidget(m_share);
+    column->addLayout(m_actions);
+
+    m_copyReset = new QTimer(this);
+    m_copyReset->setSingleShot(true);
+    m_copyReset->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5% early
+    m_copyReset->setInterval(1400);
+    connect(m_copyReset, &QTimer::timeout, this, [this] { setJustCopied(false); });
+
+    connect(m_sizePicker, &QComboBox::activated, this, [this](int index) {
+        setSize(m_sizePicker->itemData(index).toDouble());
+    });
+    connect(m_export, &QPushButton::clicked, this, &ExportBar::exportClicked);
+    connect(m_copy, &QPushButton::clicked, this, &ExportBar::copyClicked);
+    connect(m_share, &QPushButton::clicked, this, &ExportBar::shareClicked);
+
+    m_share->setVisible(false);
+    refreshFormat();
+    setSize(m_size);
+    refreshEnabled();
+}
+
+QWidget *ExportBar::buildFormatPicker()
+{
+    // A segmented control: adjacent checkable buttons, exactly one checked.
+    auto *picker = new QWidget(this);
+    picker->setObjectName(QStringLiteral("formatPicker"));
+    picker->setAccessibleName(tr("Format"));
+    auto *row = new QHBoxLayout(picker);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_formats = new QButtonGroup(picker);
+    m_formats->setExclusive(true);
+    for (ExportFormat format : allExportFormats) {
+        auto *segment = new QToolButton(picker);
+        segment->setObjectName(QStringLiteral("format.") + storedValue(format));
+        segment->setText(title(format));
+        segment->setCheckable(true);
+        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        segment->setMinimumWidth(48);
+        m_formats->addButton(segment, static_cast<int>(format));
+        row->addWidget(segment);
+    }
+    connect(m_formats, &QButtonGroup::idClicked, this,
+            [this](int id) { setFormat(static_cast<ExportFormat>(id)); });
+    return picker;
+}
+
+void ExportBar::setMatrix(const std::optional<QRMatrix> &matrix)
+{
+    m_matrix = matrix;
+    refreshEnabled();
+}
+
+void ExportBar::setShareFile(const std::optional<QString> &path)
+{
+    m_shareFile = path;
+    m_share->setVisible(m_shareFile.has_value());
+}
+
+void ExportBar::setFormat(ExportFormat format)
+{
+    const bool changed = format != m_format;
+    m_format = format;
+    refreshFormat();
+    if (changed)
+        emit formatChanged(m_format);
+}
+
+void ExportBar::setSize(double size)
+{
+    const bool changed = size != m_size;
+    m_size = size;
+    m_sizePicker->setCurrentIndex(m_sizePicker->findData(size));
+    if (changed)
+        emit sizeChanged(m_size);
+}
+
+void ExportBar::setStacksActions(bool stacks)
+{
+    m_stacksActions = stacks;
+    m_actions->setDirection(stacks ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void ExportBar::setCopiedDuration(std::chrono::milliseconds duration)
+{
+    m_copyReset->setInterval(duration);
+}
+
+void ExportBar::refreshFormat()
+{
+    if (QAbstractButton *segment = m_formats->button(static_cast<int>(m_format)))
+        segment->setChecked(true);
+    // Relabel in place: the chosen entry, and so the size, stays as it is.
+    for (int i = 0; i < m_sizePicker->count(); ++i)
+        m_sizePicker->setItemText(i, sizeLabel(m_format, m_sizePicker->itemData(i).toDouble()));
+    m_description->setText(description(m_format));
+}
+
+void ExportBar::refreshEnabled()
+{
+    const bool enabled = m_matrix.has_value();
+    m_export->setEnabled(enabled);
+    m_copy->setEnabled(enabled);
+    m_share->setEnabled(enabled);
+}
+
+void ExportBar::exportClicked()
+{
+    if (!m_matrix)
+        return;
+    if (std::optional<QByteArray> bytes = exportData(m_format, *m_matrix, m_style, m_size))
+        emit exportRequested(*bytes);
+}
+
+void ExportBar::copyClicked()
+{
+    if (!m_matrix)
+        return;
+    emit copyRequested();
+    setJustCopied(true);
+    m_copyReset->start(); // restarts: "Copied" lasts from the last copy
+}
+
+void ExportBar::setJustCopied(bool copied)
+{
+    m_justCopied = copied;
+    m_copy->setText(copied ? tr("Copied") : tr("Copy"));
+    m_copy->setIcon(symbolIcon(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
+}
+
+QMenu *ExportBar::createShareMenu()
+{
+    if (!m_shareFile)
+        return nullptr;
+    const QString file = *m_shareFile;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("shareMenu"));
+    connect(menu->addAction(tr("Open")), &QAction::triggered, menu,
+            [file] { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); });
+    connect(menu->addAction(tr("Show in Files")), &QAction::triggered, menu, [file] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    });
+    const QString mailer = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (!mailer.isEmpty()) {
+        connect(menu->addAction(tr("Email…")), &QAction::triggered, menu, [mailer, file] {
+            QProcess::startDetached(mailer, {QStringLiteral("--attach"), file});
+        });
+    }
+    return menu;
+}
+
+void ExportBar::shareClicked()
+{
+    QMenu *menu = createShareMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_share->mapToGlobal(QPoint(0, m_share->height())));
+}
+
+} // namespace velmora

@@ -1,0 +1,110 @@
+#pragma once
+
+// The block under the preview from which a code leaves the application: a
+// format and a size, then Export (the bar makes the bytes and hands them on),
+// Copy (the owner copies; the button confirms for a moment) and Share (a menu
+// for the prepared share file: open it, show it in the file manager, e-mail it).
+
+#include "render/ExportFormat.h"
+#include "render/QRStyle.h"
+#include "symbol/QRMatrix.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+#include <optional>
+
+class QBoxLayout;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace velmora {
+
+/// The export sizes offered, in pixels for PNG and points for SVG and PDF.
+inline constexpr std::array<double, 5> exportSizes{256, 512, 1024, 2048, 4096};
+
+class ExportBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExportBar(QWidget *parent = nullptr);
+
+    /// The code to export; absent disables every action.
+    void setMatrix(const std::optional<QRMatrix> &matrix);
+    std::optional<QRMatrix> matrix() const { return m_matrix; }
+
+    void setStyle(const QRStyle &style) { m_style = style; }
+    QRStyle style() const { return m_style; }
+
+    /// The prepared share file (an absolute path); absent hides Share.
+    void setShareFile(const std::optional<QString> &path);
+    std::optional<QString> shareFile() const { return m_shareFile; }
+
+    /// The chosen format; PNG initially. Setting a different one emits formatChanged.
+    ExportFormat format() const { return m_format; }
+    void setFormat(ExportFormat format);
+
+    /// The chosen size (pixels for PNG, points otherwise); 1024 initially.
+    /// A size outside exportSizes is kept but no picker entry is selected.
+    /// Setting a different one emits sizeChanged.
+    double size() const { return m_size; }
+    void setSize(double size);
+
+    /// True stacks the action buttons vertically, false puts them side by side.
+    void setStacksActions(bool stacks);
+    bool stacksActions() const { return m_stacksActions; }
+
+    /// True from a copy until the confirmation interval has passed since the
+    /// last copy.
+    bool justCopied() const { return m_justCopied; }
+    /// How long Copy reads "Copied" after the last copy; 1.4 s by default.
+    void setCopiedDuration(std::chrono::milliseconds duration);
+
+    /// The menu the Share button opens for the share file: "Open", "Show in
+    /// Files", and "Email…" when xdg-email is installed. Null without a share
+    /// file; the caller owns it.
+    QMenu *createShareMenu();
+
+signals:
+    void formatChanged(velmora::ExportFormat format);
+    void sizeChanged(double size);
+    /// The finished bytes of the chosen format and size; never emitted when
+    /// there is no matrix or the bytes cannot be made.
+    void exportRequested(const QByteArray &bytes);
+    /// The user asked to copy the code; the owner fills the clipboard.
+    void copyRequested();
+
+private:
+    QWidget *buildFormatPicker();
+    void exportClicked();
+    void copyClicked();
+    void shareClicked();
+    void setJustCopied(bool copied);
+    void refreshFormat();
+    void refreshEnabled();
+
+    std::optional<QRMatrix> m_matrix;
+    QRStyle m_style;
+    std::optional<QString> m_shareFile;
+    ExportFormat m_format = ExportFormat::png;
+    double m_size = 1024;
+    bool m_stacksActions = false;
+    bool m_justCopied = false;
+
+    QButtonGroup *m_formats = nullptr;
+    QComboBox *m_sizePicker = nullptr;
+    QLabel *m_description = nullptr;
+    QBoxLayout *m_actions = nullptr;
+    QPushButton *m_export = nullptr;
+    QPushButton *m_copy = nullptr;
+    QPushButton *m_share = nullptr;
+    QTimer *m_copyReset = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,269 @@
+// The export bar driven as a user would: enabled state, format and size
+// pickers, the bytes it exports, the Copy confirmation and the Share menu.
+
+#include "app/ExportBar.h"
+#include "symbol/MatrixGenerator.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+template <typename T> T *child(const QWidget &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        ADD_FAILURE() << "no child named " << name;
+    return found;
+}
+
+QRMatrix sampleMatrix()
+{
+    return *generateMatrix(QStringLiteral("https://example.com"), Correction::medium);
+}
+
+QStringList sizeEntries(const ExportBar &bar)
+{
+    auto *picker = child<QComboBox>(bar, "sizePicker");
+    QStringList texts;
+    for (int i = 0; i < picker->count(); ++i)
+        texts << picker->itemText(i);
+    return texts;
+}
+
+QStringList actionTexts(const QMenu &menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu.actions())
+        texts << action->text();
+    return texts;
+}
+
+// Restores an environment variable when the test ends.
+struct ScopedEnv {
+    ScopedEnv(const char *name, const QByteArray &value) : name(name), old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() { qputenv(name, old); }
+    const char *name;
+    QByteArray old;
+};
+
+} // namespace
+
+TEST(ExportBarWidget, ActionsNeedAMatrixAndShareNeedsAFile)
+{
+    ExportBar bar;
+    auto *exportButton = child<QPushButton>(bar, "exportButton");
+    auto *copyButton = child<QPushButton>(bar, "copyButton");
+    auto *shareButton = child<QPushButton>(bar, "shareButton");
+    EXPECT_FALSE(exportButton->isEnabled());
+    EXPECT_FALSE(copyButton->isEnabled());
+    EXPECT_TRUE(shareButton->isHidden());
+    EXPECT_EQ(exportButton->text(), QStringLiteral("Export…"));
+
+    bar.setShareFile(QStringLiteral("/tmp/Code.png"));
+    EXPECT_FALSE(shareButton->isHidden());
+    EXPECT_FALSE(shareButton->isEnabled());
+
+    bar.setMatrix(sampleMatrix());
+    EXPECT_TRUE(exportButton->isEnabled());
+    EXPECT_TRUE(copyButton->isEnabled());
+    EXPECT_TRUE(shareButton->isEnabled());
+
+    bar.setShareFile(std::nullopt);
+    EXPECT_TRUE(shareButton->isHidden());
+    bar.setMatrix(std::nullopt);
+    EXPECT_FALSE(exportButton->isEnabled());
+
+    QSignalSpy copies(&bar, &ExportBar::copyRequested);
+    QSignalSpy exports(&bar, &ExportBar::exportRequested);
+    QTest::mouseClick(copyButton, Qt::LeftButton);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_EQ(copies.count(), 0);
+    EXPECT_EQ(exports.count(), 0);
+}
+
+TEST(ExportBarWidget, OffersExactlyTheFiveSizesInTheFormatsUnit)
+{
+    ExportBar bar;
+    EXPECT_EQ(bar.format(), ExportFormat::png);
+    EXPECT_EQ(bar.size(), 1024);
+    EXPECT_EQ(sizeEntries(bar),
+              (QStringList{"256 px", "512 px", "1024 px", "2048 px", "4096 px"}));
+    EXPECT_EQ(child<QComboBox>(bar, "sizePicker")->currentText(), QStringLiteral("1024 px"));
+}
+
+TEST(ExportBarWidget, SwitchingFormatRelabelsSizesAndKeepsTheChoice)
+{
+    ExportBar bar;
+    QSignalSpy sizes(&bar, &ExportBar::sizeChanged);
+    QSignalSpy formats(&bar, &ExportBar::formatChanged);
+    auto *sizePicker = child<QComboBox>(bar, "sizePicker");
+    QTest::keyClick(sizePicker, Qt::Key_Down);
+    ASSERT_EQ(sizes.count(), 1);
+    EXPECT_EQ(sizes.last().at(0).toDouble(), 2048);
+    EXPECT_EQ(bar.size(), 2048);
+
+    auto *description = child<QLabel>(bar, "formatDescription");
+    const int reserved = description->height();
+    struct Row {
+        const char *segment;
+        ExportFormat format;
+        const char *unit;
+    };
+    const Row rows[] = {{"format.pdf", ExportFormat::pdf, "pt"},
+                        {"format.svg", ExportFormat::svg, "pt"},
+                        {"format.png", ExportFormat::png, "px"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.segment);
+        QTest::mouseClick(child<QToolButton>(bar, row.segment), Qt::LeftButton);
+        EXPECT_EQ(bar.format(), row.format);
+        EXPECT_EQ(formats.last().at(0).value<ExportFormat>(), row.format);
+        EXPECT_TRUE(child<QToolButton>(bar, row.segment)->isChecked());
+        EXPECT_EQ(sizePicker->currentText(), QStringLiteral("2048 ") + QLatin1String(row.unit));
+        EXPECT_TRUE(sizeEntries(bar).first().endsWith(QLatin1String(row.unit)));
+        EXPECT_EQ(bar.size(), 2048);
+        EXPECT_EQ(description->text(), velmora::description(row.format));
+        EXPECT_EQ(description->height(), reserved);
+    }
+    EXPECT_EQ(sizes.count(), 1) << "a format switch never changes the size";
+    EXPECT_EQ(formats.count(), 3);
+
+    bar.setFormat(ExportFormat::png);
+    bar.setSize(2048);
+    EXPECT_EQ(formats.count(), 3) << "equal assignments emit nothing";
+    EXPECT_EQ(sizes.count(), 1);
+}
+
+TEST(ExportBarWidget, ExportEmitsTheBytesOfTheChosenFormat)
+{
+    struct Row {
+        const char *name;
+        ExportFormat format;
+        double size;
+        QByteArray signature; // empty: nothing may be emitted
+    };
+    const Row rows[] = {
+        {"png", ExportFormat::png, 256, QByteArray("\x89PNG\r\n\x1a\n", 8)},
+        {"svg", ExportFormat::svg, 256, QByteArray("<?xml")},
+        {"pdf", ExportFormat::pdf, 256, QByteArray("%PDF-")},
+        {"pdf page of no size", ExportFormat::pdf, 0, QByteArray()},
+        {"png beyond the renderer", ExportFormat::png, 40000, QByteArray()},
+    };
+    ExportBar bar;
+    bar.setMatrix(sampleMatrix());
+    QSignalSpy exports(&bar, &ExportBar::exportRequested);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        exports.clear();
+        bar.setFormat(row.format);
+        bar.setSize(row.size);
+        QTest::mouseClick(child<QPushButton>(bar, "exportButton"), Qt::LeftButton);
+        if (row.signature.isEmpty()) {
+            EXPECT_EQ(exports.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(exports.count(), 1);
+        const QByteArray bytes = exports.last().at(0).toByteArray();
+        EXPECT_TRUE(bytes.startsWith(row.signature));
+        if (row.format == ExportFormat::png) {
+            EXPECT_EQ(QImage::fromData(bytes, "PNG").size(), QSize(256, 256));
+        }
+    }
+}
+
+TEST(ExportBarWidget, CopiedLastsFromTheLastCopy)
+{
+    ExportBar bar;
+    bar.setMatrix(sampleMatrix());
+    QSignalSpy copies(&bar, &ExportBar::copyRequested);
+    auto *copyButton = child<QPushButton>(bar, "copyButton");
+    EXPECT_EQ(copyButton->text(), QStringLiteral("Copy"));
+
+    QTest::mouseClick(copyButton, Qt::LeftButton);
+    EXPECT_EQ(copyButton->text(), QStringLiteral("Copied"));
+    QTest::qWait(1000);
+    QTest::mouseClick(copyButton, Qt::LeftButton);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    QTest::qWait(1000);
+    // 2 s after the first copy: only the restart keeps the confirmation.
+    EXPECT_TRUE(bar.justCopied());
+    EXPECT_EQ(copyButton->text(), QStringLiteral("Copied"));
+    EXPECT_EQ(copies.count(), 2);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.justCopied(); }, 3000));
+    EXPECT_GE(sinceSecond.elapsed(), 1400);
+    EXPECT_EQ(copyButton->text(), QStringLiteral("Copy"));
+}
+
+TEST(ExportBarWidget, ShareMenuOffersEmailOnlyWithXdgEmail)
+{
+    QTemporaryDir tools;
+    ASSERT_TRUE(tools.isValid());
+    const QString file = tools.filePath(QStringLiteral("My Code.png"));
+    ExportBar bar;
+    bar.setMatrix(sampleMatrix());
+    EXPECT_EQ(bar.createShareMenu(), nullptr);
+    bar.setShareFile(file);
+
+    {
+        ScopedEnv path("PATH", QFile::encodeName(tools.path()));
+        std::unique_ptr<QMenu> menu(bar.createShareMenu());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(actionTexts(*menu), (QStringList{"Open", "Show in Files"}));
+    }
+
+    // A stand-in mailer that records how it was called.
+    const QString record = tools.filePath(QStringLiteral("mailer-args"));
+    QFile mailer(tools.filePath(QStringLiteral("xdg-email")));
+    ASSERT_TRUE(mailer.open(QIODevice::WriteOnly));
+    mailer.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(record) + ".tmp\"\nmv \""
+                 + QFile::encodeName(record) + ".tmp\" \"" + QFile::encodeName(record) + "\"\n");
+    mailer.close();
+    mailer.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    ScopedEnv path("PATH", QFile::encodeName(tools.path()) + ":/usr/bin:/bin");
+    std::unique_ptr<QMenu> menu(bar.createShareMenu());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(actionTexts(*menu), (QStringList{"Open", "Show in Files", "Email…"}));
+    menu->actions().last()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 5000));
+    QFile args(record);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("--attach\n") + file + "\n");
+}
+
+TEST(ExportBarWidget, StacksActionsOnRequest)
+{
+    ExportBar bar;
+    bar.setShareFile(QStringLiteral("/tmp/Code.png"));
+    bar.resize(400, 300);
+    bar.show();
+    auto *exportButton = child<QPushButton>(bar, "exportButton");
+    auto *copyButton = child<QPushButton>(bar, "copyButton");
+    QApplication::processEvents();
+    EXPECT_EQ(copyButton->y(), exportButton->y());
+    EXPECT_GT(copyButton->x(), exportButton->x());
+
+    bar.setStacksActions(true);
+    bar.adjustSize();
+    QApplication::processEvents();
+    EXPECT_GT(copyButton->y(), exportButton->y());
+    EXPECT_EQ(copyButton->x(), exportButton->x());
+}

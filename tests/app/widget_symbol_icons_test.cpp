@@ -1,0 +1,122 @@
+// Symbol icons draw something for every name the app uses, in the palette's
+// text colour; the panel header shows its title in upper case with an accessory.
+
+#include "app/PanelHeader.h"
+#include "app/SymbolIcons.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+int opaquePixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 128;
+    return count;
+}
+
+// Restores the application palette when the test ends.
+struct PaletteGuard {
+    QPalette saved = QApplication::palette();
+    ~PaletteGuard() { QApplication::setPalette(saved); }
+};
+
+} // namespace
+
+TEST(SymbolIcons, EveryNameTheAppUsesHasADrawingAndAThemeName)
+{
+    const QStringList used{"link",         "text.alignleft",
+                           "wifi",         "person.crop.square",
+                           "envelope",     "message",
+                           "phone",        "mappin.and.ellipse",
+                           "qrcode",       "plus",
+                           "tray.and.arrow.down", "square.and.arrow.down",
+                           "square.and.arrow.up", "doc.on.doc",
+                           "checkmark",    "sparkles",
+                           "exclamationmark.triangle", "info.circle",
+                           "trash",        "magnifyingglass"};
+    EXPECT_EQ(knownSymbolNames(), used);
+    QList<QImage> drawings;
+    for (const QString &name : used) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(themeIconName(name).isEmpty());
+        EXPECT_FALSE(symbolIcon(name).isNull());
+        const QImage image = drawnSymbolIcon(name).pixmap(48, 48).toImage();
+        ASSERT_EQ(image.size(), QSize(48, 48));
+        const int ink = opaquePixels(image);
+        EXPECT_GT(ink, 48 * 48 / 50) << "draws a visible shape";
+        EXPECT_LT(ink, 48 * 48 * 3 / 4) << "draws a shape, not a block";
+        for (const QImage &other : drawings)
+            EXPECT_NE(image, other) << "each symbol has its own drawing";
+        drawings << image;
+    }
+}
+
+TEST(SymbolIcons, UnknownNamesGiveNothing)
+{
+    EXPECT_TRUE(symbolIcon(QStringLiteral("no.such.symbol")).isNull());
+    EXPECT_TRUE(drawnSymbolIcon(QString()).isNull());
+    EXPECT_TRUE(themeIconName(QStringLiteral("QRCODE")).isEmpty());
+    QImage canvas(16, 16, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    EXPECT_FALSE(paintSymbol(painter, QRectF(0, 0, 16, 16), QStringLiteral("nope"), Qt::black));
+    painter.end();
+    EXPECT_EQ(opaquePixels(canvas), 0);
+}
+
+TEST(SymbolIcons, DrawnIconsFollowThePaletteTextColour)
+{
+    PaletteGuard guard;
+    struct Row {
+        const char *name;
+        QIcon::Mode mode;
+        QPalette::ColorGroup group;
+    };
+    const Row rows[] = {{"normal", QIcon::Normal, QPalette::Active},
+                        {"disabled", QIcon::Disabled, QPalette::Disabled}};
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, QColor(200, 0, 0));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0, 0, 200));
+    QApplication::setPalette(palette);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage image =
+            drawnSymbolIcon(QStringLiteral("plus")).pixmap(32, 32, row.mode).toImage();
+        const QColor centre = image.pixelColor(16, 16);
+        EXPECT_EQ(centre.alpha(), 255);
+        EXPECT_EQ(centre.rgb(), palette.color(row.group, QPalette::WindowText).rgb());
+    }
+}
+
+TEST(PanelHeaderWidget, UpperCaseTitleAndTrailingAccessory)
+{
+    PanelHeader header(QStringLiteral("Export"));
+    auto *label = header.findChild<QLabel *>(QStringLiteral("panelHeader.title"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("EXPORT"));
+    EXPECT_EQ(header.title(), QStringLiteral("Export"));
+    EXPECT_EQ(header.accessory(), nullptr);
+
+    QPointer<QPushButton> first = new QPushButton(QStringLiteral("One"));
+    header.setAccessory(first);
+    header.resize(300, 30);
+    header.show();
+    QApplication::processEvents();
+    EXPECT_EQ(first->parentWidget(), &header);
+    EXPECT_GT(first->x(), label->geometry().right()) << "accessory at the trailing end";
+
+    header.setAccessory(new QPushButton(QStringLiteral("Two")));
+    EXPECT_TRUE(first.isNull()) << "a replaced accessory is deleted";
+    header.setAccessory(nullptr);
+    EXPECT_EQ(header.accessory(), nullptr);
+}
