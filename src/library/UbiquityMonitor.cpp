@@ -30,10 +30,14 @@ void UbiquityMonitor::start()
     if (m_started)
         return;
     m_started = true;
-    m_picture = takePicture({});
     m_watcher.addPath(m_directory);
-    watchFiles();
-    QTimer::singleShot(0, this, &UbiquityMonitor::trigger);
+    QTimer::singleShot(0, this, [this] {
+        // The picture is taken right before the store loads, so that it shows
+        // what the store saw; anything changed after it is a later batch.
+        m_picture = takePicture(m_picture);
+        watchFiles();
+        trigger();
+    });
 }
 
 void UbiquityMonitor::noteOwnChange(const QString &fileName)

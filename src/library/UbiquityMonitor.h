@@ -28,8 +28,8 @@ public:
     UbiquityMonitor(QString directory, QString fileExtension, std::function<void()> onChange,
                     QObject *parent = nullptr);
 
-    /// Takes the first picture of the folder, begins watching and queues the
-    /// initial trigger. A second call does nothing.
+    /// Begins watching and queues the initial trigger, which takes the first
+    /// picture of the folder. A second call does nothing.
     void start();
 
     /// Records that this process has just written or removed `fileName` in
