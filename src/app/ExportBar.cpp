@@ -68,7 +68,8 @@ ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
 
     m_actions = new QBoxLayout(QBoxLayout::LeftToRight);
     m_actions->setSpacing(8);
-    m_export = actionButton(tr("Export…"), QStringLiteral("square.and.arrow.down"), "exportButton", this);
+    m_export = actionButton(tr("Export…"), QStringLiteral("square.and.arrow.down"),
+                            "exportButton", this);
     m_copy = actionButton(tr("Copy"), QStringLiteral("doc.on.doc"), "copyButton", this);
     m_share = actionButton(tr("Share"), QStringLiteral("square.and.arrow.up"), "shareButton", this);
     m_actions->addWidget(m_export);
@@ -201,14 +202,16 @@ void ExportBar::setJustCopied(bool copied)
 {
     m_justCopied = copied;
     m_copy->setText(copied ? tr("Copied") : tr("Copy"));
-    m_copy->setIcon(symbolIcon(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
+    m_copy->setIcon(
+        symbolIcon(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
 }
 
 QMenu *ExportBar::createShareMenu()
 {
     if (!m_shareFile)
         return nullptr;
-    const QString file = *m_shareFile;
+    // Absolute, so the path can never be read as an option by the tools below.
+    const QString file = QFileInfo(*m_shareFile).absoluteFilePath();
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("shareMenu"));
     connect(menu->addAction(tr("Open")), &QAction::triggered, menu,

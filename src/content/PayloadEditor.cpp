@@ -190,9 +190,10 @@ QWidget *PayloadEditor::buildPage(PayloadKind kind)
         m_security->setObjectName(QStringLiteral("wifi.security"));
         for (WiFiFields::Security security : allSecurities) {
             // The protocol names read the same in every language.
-            const QString text = security == WiFiFields::Security::wpa ? QStringLiteral("WPA/WPA2/WPA3")
-                : security == WiFiFields::Security::wep               ? QStringLiteral("WEP")
-                                                                      : tr("Open");
+            const QString text = security == WiFiFields::Security::wpa
+                ? QStringLiteral("WPA/WPA2/WPA3")
+                : security == WiFiFields::Security::wep ? QStringLiteral("WEP")
+                                                        : tr("Open");
             m_security->addItem(text, static_cast<int>(security));
         }
         form->addRow(tr("Security"), m_security);
@@ -251,12 +252,13 @@ void PayloadEditor::addTextField(QFormLayout *form, const PayloadFieldSpec &spec
         if (spec.placeholder)
             binding.line->setPlaceholderText(tr(spec.placeholder));
         form->addRow(label, binding.line);
-        connect(binding.line, &QLineEdit::textChanged, this, [this, field = spec.field](const QString &text) {
-            if (m_updating)
-                return;
-            field(m_payload) = text;
-            edited();
-        });
+        connect(binding.line, &QLineEdit::textChanged, this,
+                [this, field = spec.field](const QString &text) {
+                    if (m_updating)
+                        return;
+                    field(m_payload) = text;
+                    edited();
+                });
     } else {
         binding.multi = new GrowingTextEdit(spec.minLines, spec.maxLines, parent);
         binding.multi->setObjectName(QString::fromLatin1(spec.objectName));
@@ -311,7 +313,8 @@ void PayloadEditor::refreshHints()
 
     QRPayload location = m_payload;
     location.kind = PayloadKind::location;
-    const bool typed = !m_payload.location.latitude.isEmpty() || !m_payload.location.longitude.isEmpty();
+    const LocationFields &place = m_payload.location;
+    const bool typed = !place.latitude.isEmpty() || !place.longitude.isEmpty();
     m_coordinateWarning->setVisible(typed && encodedText(location).isEmpty());
 }
 

@@ -233,8 +233,9 @@ TEST(ExportBarWidget, ShareMenuOffersEmailOnlyWithXdgEmail)
     const QString record = tools.filePath(QStringLiteral("mailer-args"));
     QFile mailer(tools.filePath(QStringLiteral("xdg-email")));
     ASSERT_TRUE(mailer.open(QIODevice::WriteOnly));
-    mailer.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(record) + ".tmp\"\nmv \""
-                 + QFile::encodeName(record) + ".tmp\" \"" + QFile::encodeName(record) + "\"\n");
+    const QByteArray out = QFile::encodeName(record);
+    mailer.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + out + ".tmp\"\nmv \"" + out + ".tmp\" \""
+                 + out + "\"\n");
     mailer.close();
     mailer.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 

@@ -120,7 +120,8 @@ TEST(PayloadEditorWidget, LinkHintShowsTheNormalisedLinkOnlyWhenItDiffers)
         QString hint; // empty: no hint shown
     };
     const Row rows[] = {
-        {"bare host", QStringLiteral("example.com"), QStringLiteral("Encodes as https://example.com")},
+        {"bare host", QStringLiteral("example.com"),
+         QStringLiteral("Encodes as https://example.com")},
         {"trailing space", QStringLiteral("https://example.com "),
          QStringLiteral("Encodes as https://example.com")},
         {"already a link", QStringLiteral("https://example.com"), QString()},
