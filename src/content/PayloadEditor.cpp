@@ -295,7 +295,14 @@ void PayloadEditor::setPayload(const QRPayload &payload)
 
 void PayloadEditor::showFields()
 {
-    m_pages->setCurrentIndex(static_cast<int>(m_payload.kind));
+    const int current = static_cast<int>(m_payload.kind);
+    m_pages->setCurrentIndex(current);
+    // The stack takes the height of the shown kind only, not of the longest form.
+    for (int i = 0; i < m_pages->count(); ++i) {
+        const auto policy = i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_pages->widget(i)->setSizePolicy(policy, policy);
+    }
+    m_pages->updateGeometry();
     // Open networks have no password; the text stays in the payload for when
     // the user switches back.
     m_wifiForm->setRowVisible(m_password, m_payload.wifi.security != WiFiFields::Security::none);
