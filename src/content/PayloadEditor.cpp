@@ -21,7 +21,7 @@ namespace velmora {
 // A field of the content section: label and placeholder are translation keys
 // (placeholder may be null); maxLines 0 means a one-line field, else the
 // multi-line field grows from minLines to maxLines.
-struct PayloadFieldSpec {
+struct PayloadFieldRow {
     PayloadKind kind;
     const char *label;
     const char *objectName;
@@ -76,7 +76,7 @@ private:
 };
 
 // The content fields of every kind, in display order within each kind.
-const PayloadFieldSpec fieldSpecs[] = {
+const PayloadFieldRow fieldRows[] = {
     {PayloadKind::link, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Address"), "link.url",
      QT_TRANSLATE_NOOP("velmora::PayloadEditor", "example.com"),
      [](QRPayload &p) -> QString & { return p.link.url; }},
@@ -172,9 +172,9 @@ QWidget *PayloadEditor::buildPage(PayloadKind kind)
     auto *form = new QFormLayout(page);
     form->setContentsMargins(0, 0, 0, 0);
 
-    for (const PayloadFieldSpec &spec : fieldSpecs) {
-        if (spec.kind == kind)
-            addTextField(form, spec);
+    for (const PayloadFieldRow &row : fieldRows) {
+        if (row.kind == kind)
+            addTextField(form, row);
     }
 
     if (kind == PayloadKind::link) {
@@ -241,30 +241,30 @@ QWidget *PayloadEditor::buildPage(PayloadKind kind)
     return page;
 }
 
-void PayloadEditor::addTextField(QFormLayout *form, const PayloadFieldSpec &spec)
+void PayloadEditor::addTextField(QFormLayout *form, const PayloadFieldRow &row)
 {
     QWidget *parent = form->parentWidget();
-    const QString label = tr(spec.label);
-    TextBinding binding{spec.field};
-    if (spec.maxLines == 0) {
+    const QString label = tr(row.label);
+    TextBinding binding{row.field};
+    if (row.maxLines == 0) {
         binding.line = new QLineEdit(parent);
-        binding.line->setObjectName(QString::fromLatin1(spec.objectName));
-        if (spec.placeholder)
-            binding.line->setPlaceholderText(tr(spec.placeholder));
+        binding.line->setObjectName(QString::fromLatin1(row.objectName));
+        if (row.placeholder)
+            binding.line->setPlaceholderText(tr(row.placeholder));
         form->addRow(label, binding.line);
         connect(binding.line, &QLineEdit::textChanged, this,
-                [this, field = spec.field](const QString &text) {
+                [this, field = row.field](const QString &text) {
                     if (m_updating)
                         return;
                     field(m_payload) = text;
                     edited();
                 });
     } else {
-        binding.multi = new GrowingTextEdit(spec.minLines, spec.maxLines, parent);
-        binding.multi->setObjectName(QString::fromLatin1(spec.objectName));
+        binding.multi = new GrowingTextEdit(row.minLines, row.maxLines, parent);
+        binding.multi->setObjectName(QString::fromLatin1(row.objectName));
         form->addRow(label, binding.multi);
         QPlainTextEdit *edit = binding.multi;
-        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field = spec.field] {
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field = row.field] {
             if (m_updating)
                 return;
             field(m_payload) = edit->toPlainText();

@@ -22,7 +22,7 @@ class QStackedWidget;
 
 namespace velmora {
 
-struct PayloadFieldSpec; // one row of the content fields' table
+struct PayloadFieldRow; // one row of the content fields' table
 
 class PayloadEditor : public QWidget {
     Q_OBJECT
@@ -49,7 +49,7 @@ private:
     };
 
     QWidget *buildPage(PayloadKind kind);
-    void addTextField(QFormLayout *form, const PayloadFieldSpec &spec);
+    void addTextField(QFormLayout *form, const PayloadFieldRow &row);
     void showFields();
     void refreshHints();
     void edited();
