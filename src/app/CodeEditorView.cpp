@@ -1,0 +1,321 @@
+#include "app/CodeEditorView.h"
+
+#include "app/ActionBar.h"
+#include "app/CodeClipboard.h"
+#include "app/DraftState.h"
+#include "app/EncodedTextBlock.h"
+#include "app/ExportBar.h"
+#include "content/PayloadEditor.h"
+#include "content/PayloadEncoding.h"
+#include "library/CodeStore.h"
+#include "render/CodePreview.h"
+#include "render/StyleEditor.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr int formColumnWidth = 340;
+constexpr int outputColumnWidth = 408;
+constexpr int outputPadding = 28;
+constexpr int outputSpacing = 20;
+constexpr int previewRenderWidth = 1200;
+// A burst of keystrokes writes one share file, once typing pauses.
+constexpr int shareFileDelayMs = 150;
+
+QScrollArea *scrollingColumn(QWidget *content, const char *objectName)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QString::fromLatin1(objectName));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+CodeEditorView::CodeEditorView(CodeStore *store, QWidget *parent)
+    : QWidget(parent), m_store(store)
+{
+    Q_ASSERT(store);
+    setObjectName(QStringLiteral("codeEditor"));
+
+    m_shareTimer = new QTimer(this);
+    m_shareTimer->setSingleShot(true);
+    m_shareTimer->setInterval(shareFileDelayMs);
+    connect(m_shareTimer, &QTimer::timeout, this, &CodeEditorView::writeShareFile);
+
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setObjectName(QStringLiteral("codeEditor.divider"));
+    QPalette dividerColors = divider->palette();
+    QColor line = dividerColors.color(QPalette::WindowText);
+    line.setAlphaF(0.15f);
+    dividerColors.setColor(QPalette::WindowText, line);
+    divider->setPalette(dividerColors);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildFormColumn());
+    layout->addWidget(divider);
+    layout->addWidget(buildOutputColumn(), 1);
+
+    connect(m_store, &CodeStore::codesChanged, this, &CodeEditorView::refreshSaveState);
+
+    m_refreshing = true;
+    m_payloadEditor->setPayload(m_code.payload);
+    m_styleEditor->setStyle(m_code.style);
+    m_refreshing = false;
+    refresh();
+}
+
+QWidget *CodeEditorView::buildFormColumn()
+{
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("nameField"));
+    m_name->setClearButtonEnabled(true);
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_code.name = text;
+        edited();
+    });
+
+    m_payloadEditor = new PayloadEditor;
+    connect(m_payloadEditor, &PayloadEditor::payloadChanged, this,
+            [this](const QRPayload &payload) {
+                if (m_refreshing)
+                    return;
+                m_code.payload = payload;
+                edited();
+            });
+
+    m_styleEditor = new StyleEditor;
+    connect(m_styleEditor, &StyleEditor::styleChanged, this, [this](const QRStyle &style) {
+        if (m_refreshing)
+            return;
+        m_code.style = style;
+        edited();
+    });
+
+    auto *nameForm = new QFormLayout;
+    nameForm->setContentsMargins(0, 0, 0, 0);
+    nameForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    nameForm->addRow(tr("Name"), m_name);
+
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("codeEditor.form"));
+    auto *formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(16, 16, 16, 16);
+    formLayout->setSpacing(16);
+    formLayout->addLayout(nameForm);
+    formLayout->addWidget(m_payloadEditor);
+    formLayout->addWidget(m_styleEditor);
+    formLayout->addStretch(1);
+
+    m_actionBar = new ActionBar;
+    connect(m_actionBar, &ActionBar::discardClicked, this, &CodeEditorView::discard);
+    connect(m_actionBar, &ActionBar::saveClicked, this, &CodeEditorView::saveRequested);
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("codeEditor.formColumn"));
+    column->setFixedWidth(formColumnWidth);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(scrollingColumn(form, "codeEditor.formScroll"), 1);
+    columnLayout->addWidget(m_actionBar);
+    return column;
+}
+
+QWidget *CodeEditorView::buildOutputColumn()
+{
+    m_preview = new CodePreview;
+    m_preview->setRenderWidth(previewRenderWidth);
+
+    m_exportBar = new ExportBar;
+    m_exportBar->setStacksActions(false);
+    connect(m_exportBar, &ExportBar::formatChanged, this, [this](ExportFormat format) {
+        scheduleShareFile();
+        emit formatChanged(format);
+    });
+    connect(m_exportBar, &ExportBar::sizeChanged, this, [this](double size) {
+        scheduleShareFile();
+        emit sizeChanged(size);
+    });
+    connect(m_exportBar, &ExportBar::exportRequested, this, [this](const QByteArray &bytes) {
+        emit exportRequested(bytes, m_exportBar->format(), defaultExportFileName(m_code));
+    });
+    connect(m_exportBar, &ExportBar::copyRequested, this, [this] {
+        copyCodeToClipboard(m_matrix, m_code.style, m_exportBar->size());
+    });
+
+    m_encoded = new EncodedTextBlock;
+
+    auto *stack = new QWidget;
+    stack->setObjectName(QStringLiteral("codeEditor.output"));
+    stack->setMaximumWidth(outputColumnWidth);
+    stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *stackLayout = new QVBoxLayout(stack);
+    stackLayout->setContentsMargins(0, 0, 0, 0);
+    stackLayout->setSpacing(outputSpacing);
+    stackLayout->addWidget(m_preview);
+    stackLayout->addWidget(m_exportBar);
+    stackLayout->addWidget(m_encoded);
+
+    // The stack keeps its width cap and sits centred at the top of the space.
+    auto *area = new QWidget;
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(0);
+    row->addWidget(stack, 1);
+    row->addStretch(0);
+    auto *areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(outputPadding, outputPadding, outputPadding, outputPadding);
+    areaLayout->addLayout(row);
+    areaLayout->addStretch(1);
+    return scrollingColumn(area, "codeEditor.outputScroll");
+}
+
+void CodeEditorView::setCode(const SavedCode &code)
+{
+    if (code == m_code)
+        return;
+    m_code = code;
+    m_refreshing = true;
+    if (m_name->text() != m_code.name)
+        m_name->setText(m_code.name);
+    m_payloadEditor->setPayload(m_code.payload);
+    m_styleEditor->setStyle(m_code.style);
+    m_refreshing = false;
+    refresh();
+}
+
+void CodeEditorView::setMatrix(const std::optional<QRMatrix> &matrix)
+{
+    if (matrix == m_matrix)
+        return;
+    m_matrix = matrix;
+    m_preview->setMatrix(matrix);
+    m_exportBar->setMatrix(matrix);
+    refreshSaveState();
+    scheduleShareFile();
+}
+
+void CodeEditorView::setProblem(const std::optional<QString> &problem)
+{
+    m_preview->setProblem(problem);
+}
+
+ExportFormat CodeEditorView::format() const
+{
+    return m_exportBar->format();
+}
+
+void CodeEditorView::setFormat(ExportFormat format)
+{
+    m_exportBar->setFormat(format);
+}
+
+double CodeEditorView::exportSize() const
+{
+    return m_exportBar->size();
+}
+
+void CodeEditorView::setExportSize(double size)
+{
+    m_exportBar->setSize(size);
+}
+
+QString CodeEditorView::title() const
+{
+    return draftTitle(m_code);
+}
+
+void CodeEditorView::setShareFolder(const std::optional<QString> &folder)
+{
+    m_shareFolder = folder;
+    m_shareFolderChosen = true;
+    m_shareKey.reset(); // write again into the new folder
+    scheduleShareFile();
+}
+
+void CodeEditorView::edited()
+{
+    refresh();
+    emit codeChanged(m_code);
+}
+
+void CodeEditorView::discard()
+{
+    const std::optional<SavedCode> stored = storedVersion(m_store->codes(), m_code.id);
+    if (!stored)
+        return;
+    setCode(*stored);
+    emit codeChanged(m_code);
+}
+
+void CodeEditorView::refresh()
+{
+    m_name->setPlaceholderText(summary(m_code.payload));
+    m_preview->setStyle(m_code.style);
+    m_exportBar->setStyle(m_code.style);
+    const QString encoded = encodedText(m_code.payload);
+    m_encoded->setText(encoded);
+    m_encoded->setVisible(!encoded.isEmpty());
+    const QString title = draftTitle(m_code);
+    if (title != m_title) {
+        m_title = title;
+        emit titleChanged(m_title);
+    }
+    refreshSaveState();
+    scheduleShareFile();
+}
+
+void CodeEditorView::refreshSaveState()
+{
+    const std::optional<SavedCode> stored = storedVersion(m_store->codes(), m_code.id);
+    const bool changes = hasUnsavedChanges(m_code, stored);
+    m_actionBar->setState(saveStatus(stored.has_value(), changes), m_matrix.has_value() && changes);
+    m_actionBar->setShown(showsActionBar(m_matrix.has_value(), stored.has_value(), changes),
+                          isVisible());
+}
+
+void CodeEditorView::scheduleShareFile()
+{
+    m_shareTimer->start();
+}
+
+void CodeEditorView::writeShareFile()
+{
+    const ShareKey key{m_matrix, m_code.style, m_exportBar->format(), m_exportBar->size(),
+                       defaultExportFileName(m_code)};
+    if (key == m_shareKey)
+        return;
+    if (!m_shareFolderChosen) {
+        m_shareFolder = defaultShareFolder();
+        m_shareFolderChosen = true;
+    }
+    m_shareKey = key;
+    const std::optional<QString> path =
+        m_shareFolder ? velmora::writeShareFile(key, *m_shareFolder) : std::nullopt;
+    m_preview->setDragFile(path);
+    m_exportBar->setShareFile(path);
+    if (path != m_shareFile || path) {
+        // A rewrite under the same name is a new file too.
+        m_shareFile = path;
+        emit shareFileChanged(m_shareFile);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,276 @@
+#include "app/ContentView.h"
+
+#include "app/CodeClipboard.h"
+#include "app/CodeEditorView.h"
+#include "app/CommandBus.h"
+#include "app/DraftState.h"
+#include "app/LibrarySidebar.h"
+#include "content/PayloadEncoding.h"
+#include "library/CodeStore.h"
+#include "library/StyleStore.h"
+#include "symbol/MatrixGenerator.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr int sidebarMinimumWidth = 220;
+constexpr int sidebarIdealWidth = 260;
+constexpr int sidebarMaximumWidth = 360;
+
+} // namespace
+
+ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *commands,
+                         QWidget *parent)
+    : QWidget(parent), m_store(store)
+{
+    Q_ASSERT(store && commands);
+    setObjectName(QStringLiteral("contentView"));
+    m_presentAlert = [this](const QString &message) { defaultAlert(message); };
+    m_presentSaveDialog = [this](const ExportOffer &offer,
+                                 std::function<void(const QString &)> chosen) {
+        defaultSaveDialog(offer, std::move(chosen));
+    };
+
+    m_sidebar = new LibrarySidebar(store);
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    m_editor = new CodeEditorView(store);
+
+    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter->setObjectName(QStringLiteral("contentView.splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_editor);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({sidebarIdealWidth, 800});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    connect(m_sidebar, &LibrarySidebar::queryChanged, this,
+            [this](const QString &query) { m_query = query; });
+    connect(m_sidebar, &LibrarySidebar::selectionChanged, this, &ContentView::select);
+    connect(m_sidebar, &LibrarySidebar::newRequested, this, &ContentView::newCode);
+    connect(m_sidebar, &LibrarySidebar::openRequested, this, &ContentView::openCode);
+    connect(m_sidebar, &LibrarySidebar::deleteRequested, this, &ContentView::deleteCode);
+
+    connect(m_editor, &CodeEditorView::codeChanged, this, &ContentView::setDraft);
+    connect(m_editor, &CodeEditorView::formatChanged, this,
+            [this](ExportFormat format) { m_format = format; });
+    connect(m_editor, &CodeEditorView::sizeChanged, this, [this](double size) { m_size = size; });
+    connect(m_editor, &CodeEditorView::saveRequested, this, &ContentView::save);
+    connect(m_editor, &CodeEditorView::exportRequested, this, &ContentView::presentExport);
+    connect(m_editor, &CodeEditorView::titleChanged, this, &ContentView::titleChanged);
+
+    // Only changes count: a command raised before the window existed is history.
+    connect(commands, &CommandBus::newCodeChanged, this, &ContentView::newCode);
+    connect(commands, &CommandBus::saveToLibraryChanged, this, &ContentView::save);
+    connect(commands, &CommandBus::exportCodeChanged, this, &ContentView::exportDraft);
+    connect(commands, &CommandBus::copyImageChanged, this, &ContentView::copyDraft);
+    connect(commands, &CommandBus::addSamplesChanged, this, &ContentView::addSamples);
+
+    // The stores never clear their last error, so an equal message in a row
+    // arrives once and is shown once.
+    connect(store, &CodeStore::lastErrorChanged, this, [this](const QString &message) {
+        if (!message.isEmpty())
+            showAlert(message);
+    });
+    if (styleStore) {
+        connect(styleStore, &StyleStore::lastErrorChanged, this, [this](const QString &message) {
+            if (!message.isEmpty())
+                showAlert(message);
+        });
+    }
+
+    m_editor->setFormat(m_format);
+    m_editor->setExportSize(m_size);
+    m_editor->setCode(m_draft);
+    regenerateIfNeeded();
+}
+
+void ContentView::setAlertPresenter(AlertPresenter presenter)
+{
+    m_presentAlert = std::move(presenter);
+}
+
+void ContentView::setSaveDialogPresenter(SaveDialogPresenter presenter)
+{
+    m_presentSaveDialog = std::move(presenter);
+}
+
+void ContentView::newCode()
+{
+    setDraft(SavedCode());
+    setSelection(std::nullopt);
+}
+
+void ContentView::openCode(const SavedCode &code)
+{
+    setDraft(code);
+    setSelection(code.id);
+}
+
+void ContentView::select(std::optional<QUuid> selection)
+{
+    m_selection = selection;
+    if (!selection || *selection == m_draft.id)
+        return;
+    if (const std::optional<SavedCode> stored = storedVersion(m_store->codes(), *selection))
+        setDraft(*stored);
+}
+
+void ContentView::deleteCode(const SavedCode &code)
+{
+    m_store->deleteCode(code);
+    if (m_selection == code.id)
+        setSelection(std::nullopt);
+    if (m_draft.id == code.id)
+        setDraft(SavedCode());
+}
+
+void ContentView::save()
+{
+    if (!m_matrix || !hasUnsavedChanges(m_draft, storedVersion(m_store->codes(), m_draft.id)))
+        return;
+    m_store->save(m_draft);
+    setSelection(m_draft.id);
+}
+
+void ContentView::exportDraft()
+{
+    if (!m_matrix)
+        return;
+    const std::optional<QByteArray> bytes = exportData(m_format, *m_matrix, m_draft.style, m_size);
+    if (!bytes || bytes->isEmpty())
+        return;
+    // The same safe name the editor's Export button offers: a raw name such
+    // as "Menu 1/2" would otherwise be read as a folder and a file.
+    presentExport(*bytes, m_format, defaultExportFileName(m_draft));
+}
+
+void ContentView::copyDraft()
+{
+    copyCodeToClipboard(m_matrix, m_draft.style, m_size);
+}
+
+void ContentView::addSamples()
+{
+    m_store->addSamples();
+}
+
+void ContentView::presentExport(const QByteArray &bytes, ExportFormat format,
+                                const QString &fileName)
+{
+    const ExportOffer offer{exportDocument(format, bytes), format, fileName};
+    m_exportOffer = offer;
+    QPointer<ContentView> self(this);
+    m_presentSaveDialog(offer, [self, offer](const QString &path) {
+        if (self)
+            self->writeExport(offer, path);
+    });
+}
+
+void ContentView::setDraft(const SavedCode &draft)
+{
+    if (draft == m_draft)
+        return;
+    m_draft = draft;
+    m_editor->setCode(m_draft);
+    regenerateIfNeeded();
+}
+
+void ContentView::regenerateIfNeeded()
+{
+    const MatrixKey key{encodedText(m_draft.payload), m_draft.style.correction};
+    if (key == m_matrixKey)
+        return;
+    m_matrixKey = key;
+    if (key.text.isEmpty()) {
+        m_matrix.reset();
+        m_problem.reset();
+    } else {
+        ++m_generations;
+        m_matrix = generateMatrix(key.text, key.correction);
+        if (m_matrix)
+            m_problem.reset();
+        else
+            m_problem = capacityProblemMessage();
+    }
+    m_editor->setMatrix(m_matrix);
+    m_editor->setProblem(m_problem);
+}
+
+void ContentView::setSelection(std::optional<QUuid> selection)
+{
+    m_selection = selection;
+    m_sidebar->setSelection(selection);
+}
+
+void ContentView::showAlert(const QString &message)
+{
+    m_alert = message;
+    m_presentAlert(message);
+}
+
+void ContentView::writeExport(const ExportOffer &offer, const QString &path)
+{
+    QString error;
+    if (!offer.document.writeToFile(path, &error)) {
+        showAlert(error);
+        return;
+    }
+    m_lastExportFolder = QFileInfo(path).absolutePath();
+}
+
+void ContentView::defaultAlert(const QString &message)
+{
+    // One alert at a time: a newer message replaces the text of the open one.
+    if (!m_alertBox) {
+        m_alertBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmora"), message,
+                                     QMessageBox::NoButton, window());
+        m_alertBox->setObjectName(QStringLiteral("alert"));
+        m_alertBox->addButton(tr("OK"), QMessageBox::RejectRole);
+        m_alertBox->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_alertBox, &QMessageBox::finished, this, [this] { m_alert.reset(); });
+        m_alertBox->open();
+    } else {
+        m_alertBox->setText(message);
+    }
+}
+
+void ContentView::defaultSaveDialog(const ExportOffer &offer,
+                                    std::function<void(const QString &)> chosen)
+{
+    QString folder = m_lastExportFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString extension = storedValue(offer.format);
+
+    auto *dialog = new QFileDialog(window(), tr("Export"));
+    dialog->setObjectName(QStringLiteral("exportDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setMimeTypeFilters({offer.document.contentType});
+    dialog->setDefaultSuffix(extension);
+    dialog->setDirectory(folder);
+    dialog->selectFile(offer.fileName + QLatin1Char('.') + extension);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [chosen = std::move(chosen)](const QString &path) { chosen(path); });
+    dialog->open();
+}
+
+} // namespace velmora

@@ -1,0 +1,138 @@
+#pragma once
+
+// The main window's content: the library sidebar beside the code editor. It
+// owns the draft being edited and its matrix, carries out every action on the
+// draft (new, open, save, delete, export, copy, add samples) whether it comes
+// from a menu command or a view, and reports failures in one alert.
+
+#include "library/SavedCode.h"
+#include "render/ExportFormat.h"
+#include "symbol/QRMatrix.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QMessageBox;
+class QSplitter;
+
+namespace velmora {
+
+class CodeEditorView;
+class CodeStore;
+class CommandBus;
+class LibrarySidebar;
+class StyleStore;
+
+/// What the save dialog offers: the document, and the name (without
+/// extension) and format it suggests.
+struct ExportOffer {
+    ExportDocument document;
+    ExportFormat format = ExportFormat::png;
+    QString fileName;
+    bool operator==(const ExportOffer &) const = default;
+};
+
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    /// Shows `message` to the user; the default opens a window-modal
+    /// message box titled "Velmora" and returns at once.
+    using AlertPresenter = std::function<void(const QString &message)>;
+    /// Asks where to save `offer`; calls `chosen` with the path once the
+    /// user picked one and never when the dialog was cancelled. The default
+    /// opens a file dialog and returns at once.
+    using SaveDialogPresenter =
+        std::function<void(const ExportOffer &offer, std::function<void(const QString &path)> chosen)>;
+
+    /// The stores and the bus must outlive the view. `styleStore` may be
+    /// null; when given, its failures are alerted as well.
+    ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *commands,
+                QWidget *parent = nullptr);
+
+    const SavedCode &draft() const { return m_draft; }
+    const std::optional<QRMatrix> &matrix() const { return m_matrix; }
+    const std::optional<QString> &problem() const { return m_problem; }
+    std::optional<QUuid> selection() const { return m_selection; }
+    QString query() const { return m_query; }
+    ExportFormat format() const { return m_format; }
+    /// Export size: pixels for PNG, points for SVG and PDF; 1024 at first.
+    double exportSize() const { return m_size; }
+    /// The alert shown, if any; cleared when it is dismissed.
+    const std::optional<QString> &alert() const { return m_alert; }
+    /// The last export handed to the save dialog.
+    const std::optional<ExportOffer> &exportOffer() const { return m_exportOffer; }
+    /// How many matrices were generated: only a new encoded text or
+    /// correction level generates one.
+    int generationCount() const { return m_generations; }
+
+    LibrarySidebar *sidebar() const { return m_sidebar; }
+    CodeEditorView *editor() const { return m_editor; }
+
+    void setAlertPresenter(AlertPresenter presenter);
+    void setSaveDialogPresenter(SaveDialogPresenter presenter);
+
+    // The actions; each runs only when it applies and otherwise does nothing.
+
+    /// The draft becomes a new code and the selection is cleared.
+    void newCode();
+    /// The draft becomes `code`, unsaved edits notwithstanding, and is selected.
+    void openCode(const SavedCode &code);
+    /// Follows a sidebar selection: a stored code other than the draft
+    /// becomes the draft; a cleared selection changes nothing.
+    void select(std::optional<QUuid> selection);
+    /// Deletes `code` from the store; the draft starts over when it was that code.
+    void deleteCode(const SavedCode &code);
+    /// Saves the draft when it has a matrix and unsaved changes, then selects it.
+    void save();
+    /// Offers the draft in the current format and size to the save dialog,
+    /// named by its default export file name.
+    void exportDraft();
+    /// Puts the draft on the clipboard as one item with a PDF and a PNG.
+    void copyDraft();
+    void addSamples();
+    /// Opens the save dialog for bytes made by the export bar.
+    void presentExport(const QByteArray &bytes, ExportFormat format, const QString &fileName);
+
+signals:
+    /// The draft's title changed (the window shows it).
+    void titleChanged(const QString &title);
+
+private:
+    void setDraft(const SavedCode &draft);
+    void regenerateIfNeeded();
+    void setSelection(std::optional<QUuid> selection);
+    void showAlert(const QString &message);
+    void writeExport(const ExportOffer &offer, const QString &path);
+    void defaultAlert(const QString &message);
+    void defaultSaveDialog(const ExportOffer &offer, std::function<void(const QString &)> chosen);
+
+    CodeStore *m_store;
+
+    SavedCode m_draft;
+    std::optional<MatrixKey> m_matrixKey; // key of m_matrix and m_problem
+    std::optional<QRMatrix> m_matrix;
+    std::optional<QString> m_problem;
+    int m_generations = 0;
+    QString m_query;
+    std::optional<QUuid> m_selection;
+    ExportFormat m_format = ExportFormat::png;
+    double m_size = 1024;
+    std::optional<ExportOffer> m_exportOffer;
+    std::optional<QString> m_alert;
+    QString m_lastExportFolder;
+
+    AlertPresenter m_presentAlert;
+    SaveDialogPresenter m_presentSaveDialog;
+    QPointer<QMessageBox> m_alertBox;
+
+    QSplitter *m_splitter = nullptr;
+    LibrarySidebar *m_sidebar = nullptr;
+    CodeEditorView *m_editor = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,89 @@
+#include "app/DraftState.h"
+
+#include "content/PayloadEncoding.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace velmora {
+
+std::optional<SavedCode> storedVersion(const QList<SavedCode> &codes, const QUuid &id)
+{
+    for (const SavedCode &code : codes) {
+        if (code.id == id)
+            return code;
+    }
+    return std::nullopt;
+}
+
+bool hasUnsavedChanges(const SavedCode &draft, const std::optional<SavedCode> &stored)
+{
+    if (!stored)
+        return true;
+    return stored->name != draft.name || stored->payload != draft.payload
+        || stored->style != draft.style;
+}
+
+QString draftTitle(const SavedCode &draft)
+{
+    return draft.effectiveName();
+}
+
+QString firstGraphemes(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int kept = 0;
+    while (kept < count) {
+        if (finder.toNextBoundary() < 0)
+            return text;
+        ++kept;
+    }
+    return text.left(finder.position());
+}
+
+QString defaultExportFileName(const SavedCode &draft)
+{
+    // Characters that file systems or file managers on some platform refuse
+    // in a name; the slash above all would turn the name into a path.
+    static const QString separators = QStringLiteral("/\\:?%*|\"<>");
+    QString name = draftTitle(draft).trimmed();
+    for (QChar &c : name) {
+        if (separators.contains(c))
+            c = QLatin1Char('-');
+    }
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    name.replace(whiteSpace, QStringLiteral(" "));
+    name = firstGraphemes(name.trimmed(), 60);
+    if (name.isEmpty())
+        return QCoreApplication::translate("ContentView", "QR Code", "Default export filename");
+    return name;
+}
+
+SaveStatus saveStatus(bool inLibrary, bool hasChanges)
+{
+    if (!inLibrary)
+        return SaveStatus::notSavedYet;
+    return hasChanges ? SaveStatus::unsavedChanges : SaveStatus::saved;
+}
+
+QString saveStatusText(SaveStatus status)
+{
+    switch (status) {
+    case SaveStatus::notSavedYet:
+        return QCoreApplication::translate("CodeEditorView", "Not saved yet");
+    case SaveStatus::unsavedChanges:
+        return QCoreApplication::translate("CodeEditorView", "Unsaved changes");
+    case SaveStatus::saved:
+        return QCoreApplication::translate("CodeEditorView", "Saved");
+    }
+    return {};
+}
+
+bool showsActionBar(bool hasMatrix, bool inLibrary, bool hasChanges)
+{
+    return hasChanges && (hasMatrix || inLibrary);
+}
+
+} // namespace velmora

@@ -1,0 +1,134 @@
+#include "app/EncodedTextBlock.h"
+
+#include "app/PanelHeader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+constexpr int maxVisibleLines = 10; // longer texts scroll inside the block
+constexpr qreal padding = 10;
+constexpr qreal cornerRadius = 8;
+
+} // namespace
+
+EncodedTextBlock::EncodedTextBlock(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("encodedBlock"));
+
+    m_copyButton = new QToolButton;
+    m_copyButton->setObjectName(QStringLiteral("encoded.copy"));
+    m_copyButton->setAutoRaise(true);
+    m_copyButton->setFont(captionFont(font()));
+    m_copyButton->setCursor(Qt::PointingHandCursor);
+    connect(m_copyButton, &QToolButton::clicked, this, &EncodedTextBlock::copy);
+
+    m_textView = new QTextEdit;
+    m_textView->setObjectName(QStringLiteral("encoded.text"));
+    m_textView->setReadOnly(true);
+    m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_textView->setFrameShape(QFrame::NoFrame);
+    m_textView->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_textView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textView->document()->setDocumentMargin(padding);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(captionFont(font()).pointSizeF());
+    m_textView->setFont(mono);
+    // The rounded tint is painted by the block behind a see-through editor.
+    QPalette clear = m_textView->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_textView->setPalette(clear);
+    m_textView->viewport()->setAutoFillBackground(false);
+
+    auto *note = new QLabel(tr("Exactly what a scanner reads out of this code."));
+    note->setObjectName(QStringLiteral("encoded.note"));
+    QFont small = captionFont(font());
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    note->setFont(small);
+    note->setWordWrap(true);
+    useSecondaryTextColor(note);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new PanelHeader(tr("Encoded"), m_copyButton));
+    layout->addWidget(m_textView);
+    layout->addWidget(note);
+
+    m_resetTimer = new QTimer(this);
+    m_resetTimer->setSingleShot(true);
+    m_resetTimer->setTimerType(Qt::PreciseTimer);
+    m_resetTimer->setInterval(copiedDurationMs);
+    connect(m_resetTimer, &QTimer::timeout, this, [this] { showCopied(false); });
+
+    showCopied(false);
+}
+
+void EncodedTextBlock::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_textView->setPlainText(text);
+    fitTextHeight();
+}
+
+void EncodedTextBlock::copy()
+{
+    QGuiApplication::clipboard()->setText(m_text);
+    showCopied(true);
+    m_resetTimer->start(); // restarts: "Copied" lasts from the last copy
+}
+
+void EncodedTextBlock::showCopied(bool copied)
+{
+    m_copied = copied;
+    m_copyButton->setText(copied ? tr("Copied") : tr("Copy"));
+}
+
+void EncodedTextBlock::fitTextHeight()
+{
+    QTextDocument *document = m_textView->document();
+    document->setTextWidth(m_textView->viewport()->width());
+    const QFontMetricsF metrics(m_textView->font());
+    const qreal cap = metrics.lineSpacing() * maxVisibleLines + 2 * padding;
+    const qreal height = std::min(document->size().height(), cap);
+    m_textView->setFixedHeight(static_cast<int>(std::ceil(height)) + 2 * m_textView->frameWidth());
+    m_textView->setVerticalScrollBarPolicy(document->size().height() > cap
+                                               ? Qt::ScrollBarAsNeeded
+                                               : Qt::ScrollBarAlwaysOff);
+}
+
+void EncodedTextBlock::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTextHeight();
+}
+
+void EncodedTextBlock::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = palette().color(QPalette::WindowText);
+    tint.setAlphaF(0.07f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(QRectF(m_textView->geometry()), cornerRadius, cornerRadius);
+}
+
+} // namespace velmora

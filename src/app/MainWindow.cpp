@@ -1,0 +1,134 @@
+#include "app/MainWindow.h"
+
+#include "app/CodeEditorView.h"
+#include "app/CommandBus.h"
+#include "app/ContentView.h"
+#include "app/SymbolIcons.h"
+#include "app/UpdateChecker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+namespace velmora {
+
+namespace {
+
+QAction *addCommand(QMenu *menu, const QString &name, const QString &text,
+                    const QString &symbol, const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(name);
+    if (!symbol.isEmpty())
+        action->setIcon(symbolIcon(symbol));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+MainWindow::MainWindow(CodeStore *store, StyleStore *styleStore, CommandBus *commands,
+                       UpdateChecker *updater, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    m_content = new ContentView(store, styleStore, commands);
+    setCentralWidget(m_content);
+    buildMenus(commands, updater);
+    resize(defaultSize);
+
+    setWindowTitle(m_content->editor()->title());
+    connect(m_content, &ContentView::titleChanged, this, &QWidget::setWindowTitle);
+
+    qApp->installEventFilter(this);
+}
+
+QAction *MainWindow::action(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+void MainWindow::buildMenus(CommandBus *commands, UpdateChecker *updater)
+{
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("menu.file"));
+    connect(addCommand(file, QStringLiteral("action.newCode"), tr("New Code"), QStringLiteral("plus"),
+                       QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, commands, &CommandBus::raiseNewCode);
+    file->addSeparator();
+    connect(addCommand(file, QStringLiteral("action.saveToLibrary"), tr("Save to Library"),
+                       QStringLiteral("tray.and.arrow.down"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, commands, &CommandBus::raiseSaveToLibrary);
+    connect(addCommand(file, QStringLiteral("action.exportCode"), tr("Export\u2026"),
+                       QStringLiteral("square.and.arrow.down"), QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, commands, &CommandBus::raiseExportCode);
+    connect(addCommand(file, QStringLiteral("action.copyImage"), tr("Copy Code"),
+                       QStringLiteral("doc.on.doc"),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)),
+            &QAction::triggered, commands, &CommandBus::raiseCopyImage);
+    file->addSeparator();
+    connect(addCommand(file, QStringLiteral("action.addSamples"), tr("Add Sample Codes"),
+                       QStringLiteral("sparkles"), {}),
+            &QAction::triggered, commands, &CommandBus::raiseAddSamples);
+    file->addSeparator();
+    QAction *quit = addCommand(file, QStringLiteral("action.quit"), tr("Quit"), {},
+                               QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("menu.help"));
+    if (updater) {
+        QAction *check = addCommand(help, QStringLiteral("action.checkForUpdates"),
+                                    tr("Check for Updates\u2026"), {}, {});
+        connect(check, &QAction::triggered, updater, &UpdateChecker::checkNow);
+        help->addSeparator();
+    }
+    QAction *about = addCommand(help, QStringLiteral("action.about"), tr("About Velmora"), {}, {});
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::showAbout()
+{
+    QMessageBox::about(this, tr("About Velmora"),
+                       tr("<h3>Velmora %1</h3><p>Make QR codes for links, text, Wi-Fi, contacts "
+                          "and more, styled your way.</p>")
+                           .arg(QCoreApplication::applicationVersion().toHtmlEscaped()));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    emit firstShown();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Text fields claim some editing keys for themselves (Ctrl+E moves to the
+    // end of the line on this platform); the menu commands win inside this
+    // window.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QKeySequence pressed(key->keyCombination());
+            for (QAction *action : findChildren<QAction *>()) {
+                if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                    event->ignore();
+                    return true;
+                }
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace velmora

@@ -1,0 +1,51 @@
+#pragma once
+
+// The one window: the content view with the File and Help menus. Menu items
+// only raise command counters; the content view decides what each means for
+// the draft.
+
+#include <QMainWindow>
+
+class QAction;
+
+namespace velmora {
+
+class CodeStore;
+class CommandBus;
+class ContentView;
+class StyleStore;
+class UpdateChecker;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Default size of a new window, in device-independent pixels.
+    static constexpr QSize defaultSize{1060, 720};
+
+    /// Everything given must outlive the window; `updater` may be null (no
+    /// "Check for Updates…" item then).
+    MainWindow(CodeStore *store, StyleStore *styleStore, CommandBus *commands,
+               UpdateChecker *updater, QWidget *parent = nullptr);
+
+    ContentView *content() const { return m_content; }
+
+    /// The menu item with objectName `name` ("action.newCode", "action.quit" ...).
+    QAction *action(const QString &name) const;
+
+signals:
+    /// Once, when the window is shown for the first time.
+    void firstShown();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus(CommandBus *commands, UpdateChecker *updater);
+    void showAbout();
+
+    ContentView *m_content = nullptr;
+    bool m_shownOnce = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,67 @@
+#include "app/ShareFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHashFunctions>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+
+std::size_t qHash(const ShareKey &key, std::size_t seed) noexcept
+{
+    seed = key.matrix ? qHash(*key.matrix, seed) : qHashMulti(seed, -1);
+    seed = qHash(key.style, seed);
+    return qHashMulti(seed, static_cast<int>(key.format), key.size, key.filename);
+}
+
+std::optional<QString> privateFolder(const QString &base, const QString &name)
+{
+    if (base.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')))
+        return std::nullopt;
+    const QString path = QDir(base).filePath(name);
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return std::nullopt;
+    // lstat, so that a symbolic link planted at the path is seen as one.
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::geteuid())
+        return std::nullopt;
+    if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> defaultShareFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return privateFolder(runtime, QStringLiteral("Velmora-share"));
+    return privateFolder(QDir::tempPath(),
+                         QStringLiteral("Velmora-share-%1").arg(static_cast<qulonglong>(::geteuid())));
+}
+
+std::optional<QString> writeShareFile(const ShareKey &key, const QString &folder)
+{
+    if (!key.matrix || key.filename.isEmpty() || folder.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = exportData(key.format, *key.matrix, key.style, key.size);
+    if (!bytes || bytes->isEmpty())
+        return std::nullopt;
+    const QString path =
+        QDir(folder).filePath(key.filename + QLatin1Char('.') + storedValue(key.format));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size()) {
+        file.cancelWriting();
+        return std::nullopt;
+    }
+    if (!file.commit())
+        return std::nullopt;
+    return path;
+}
+
+} // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+
+// The file of the current code that the preview can be dragged out as and the
+// export bar can share. It lives in a private per-user folder, never at a
+// path another user of a shared /tmp could predict and plant first.
+
+#include "render/ExportFormat.h"
+#include "render/QRStyle.h"
+#include "symbol/QRMatrix.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+
+namespace velmora {
+
+/// What one share file depends on; the file is rewritten only when it changes.
+struct ShareKey {
+    std::optional<QRMatrix> matrix; ///< absent: there is no file to make
+    QRStyle style;
+    ExportFormat format = ExportFormat::png;
+    double size = 1024; ///< pixels for png, points for svg and pdf
+    QString filename;   ///< without extension; already safe as a file name
+    bool operator==(const ShareKey &) const = default;
+};
+
+/// Hash over all five fields, consistent with ==.
+std::size_t qHash(const ShareKey &key, std::size_t seed = 0) noexcept;
+
+/// `name` inside `base`, created with mode 0700 when missing. Nothing unless
+/// it ends up a real directory (not a symbolic link) owned by this user; an
+/// existing one of ours that others could read is closed to them first.
+/// `base` itself must exist.
+std::optional<QString> privateFolder(const QString &base, const QString &name);
+
+/// The share folder: "Velmora-share" in $XDG_RUNTIME_DIR when that is set and
+/// exists, else "Velmora-share-<uid>" in the temp folder. Nothing when it
+/// cannot be made private (for instance, another user created it first).
+std::optional<QString> defaultShareFolder();
+
+/// Writes the export bytes of `key` to "<filename>.<extension>" in `folder`,
+/// atomically, replacing an older file of that name. The file's path, or
+/// nothing without a matrix, when no bytes can be made or the write fails.
+std::optional<QString> writeShareFile(const ShareKey &key, const QString &folder);
+
+} // namespace velmora

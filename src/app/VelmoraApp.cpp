@@ -1,0 +1,84 @@
+#include "app/VelmoraApp.h"
+
+#include "app/CommandBus.h"
+#include "app/MainWindow.h"
+#include "app/UpdateChecker.h"
+#include "library/CodeStore.h"
+#include "library/StyleStore.h"
+
+#include <QFutureWatcher>
+#include <QMessageBox>
+
+namespace velmora {
+
+namespace {
+
+// Calls `then` on `context`'s thread once `future` is done, cancelled or not;
+// nothing when `context` is gone by then.
+void whenDone(const QFuture<void> &future, QObject *context, std::function<void()> then)
+{
+    auto *watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, context,
+                     [watcher, then = std::move(then)] {
+                         watcher->deleteLater();
+                         then();
+                     });
+    watcher->setFuture(future);
+}
+
+} // namespace
+
+VelmoraApp::VelmoraApp(const QString &version, const QString &codesFolder,
+                       const QString &stylesFolder, QObject *parent)
+    : QObject(parent)
+{
+    m_updater = new UpdateChecker(version, this);
+    connect(m_updater, &UpdateChecker::checkFinished, this,
+            [this](const UpdateCheckResult &result, bool userInitiated) {
+                updateCheckFinished(userInitiated,
+                                    result.outcome == UpdateCheckResult::Outcome::updateAvailable,
+                                    result.message());
+            });
+    m_updater->checkAtLaunch();
+    m_store = new CodeStore(codesFolder, this);
+    m_styleStore = new StyleStore(stylesFolder, this);
+    m_commands = new CommandBus(this);
+
+    m_window = new MainWindow(m_store, m_styleStore, m_commands, m_updater);
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    connect(m_window, &MainWindow::firstShown, this, &VelmoraApp::runStartup);
+}
+
+VelmoraApp::~VelmoraApp()
+{
+    // The window's views hold the stores; it goes first.
+    delete m_window;
+}
+
+void VelmoraApp::runStartup()
+{
+    // Each step resumes on the main thread and belongs to the window: closing
+    // it drops the rest. The window stays usable meanwhile.
+    whenDone(m_store->startSync(), m_window, [this] {
+        whenDone(m_styleStore->startSync(), m_window, [this] {
+            m_styleStore->seedStartersIfNeeded();
+            m_startupDone = true;
+            emit startupFinished();
+        });
+    });
+}
+
+void VelmoraApp::updateCheckFinished(bool userInitiated, bool updateAvailable,
+                                     const QString &message)
+{
+    // The launch check speaks only when there is something new.
+    if (!userInitiated && !updateAvailable)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Velmora"), message,
+                                QMessageBox::Ok, m_window);
+    box->setObjectName(QStringLiteral("updateAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace velmora
