@@ -1,0 +1,345 @@
+#include "app/LibrarySidebar.h"
+
+#include "app/CodeListModel.h"
+#include "app/CodeRow.h"
+#include "app/PanelHeader.h"
+#include "app/SymbolIcons.h"
+#include "app/ThumbnailCache.h"
+#include "library/CodeStore.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+namespace {
+
+constexpr int minimumColumnWidth = 220;
+constexpr int idealColumnWidth = 260;
+constexpr int maximumColumnWidth = 360;
+constexpr int stateSymbolSide = 40;
+constexpr int thumbnailPixels = 128;
+
+} // namespace
+
+LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent) : QWidget(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("sidebar"));
+    setMinimumWidth(minimumColumnWidth);
+    setMaximumWidth(maximumColumnWidth);
+
+    m_thumbnails = new ThumbnailCache(thumbnailPixels, this);
+    m_model = new CodeListModel(store, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(8);
+
+    // Column title with the New Code button at its trailing end.
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 0, 8, 0);
+    m_title = new QLabel(tr("Velmora"), this);
+    m_title->setObjectName(QStringLiteral("sidebar.title"));
+    QFont titleFont = m_title->font();
+    titleFont.setBold(true);
+    if (titleFont.pointSizeF() > 0)
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    m_title->setFont(titleFont);
+    header->addWidget(m_title);
+    header->addStretch(1);
+    m_newButton = new QToolButton(this);
+    m_newButton->setObjectName(QStringLiteral("sidebar.new"));
+    m_newButton->setText(tr("New Code"));
+    m_newButton->setToolTip(tr("New Code"));
+    m_newButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_newButton->setAutoRaise(true);
+    header->addWidget(m_newButton);
+    layout->addLayout(header);
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("sidebar.search"));
+    m_search->setPlaceholderText(tr("Search codes"));
+    m_search->setClearButtonEnabled(true);
+    m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(8, 0, 8, 0);
+    searchRow->addWidget(m_search);
+    layout->addLayout(searchRow);
+
+    // The list and the notices share one cell; a notice shows only while the
+    // list has no rows, so it never hides one.
+    auto *stack = new QGridLayout;
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("sidebar.list"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new CodeRow(m_thumbnails, m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setMouseTracking(true);
+    m_list->installEventFilter(this);
+    stack->addWidget(m_list, 0, 0);
+
+    m_emptyState = buildStatePanel(
+        QStringLiteral("sidebar.emptyState"), QStringLiteral("qrcode"), tr("No saved codes"),
+        tr("Build a code on the right, then save it here to come back to later."));
+    m_noResults = buildStatePanel(QStringLiteral("sidebar.noResults"),
+                                  QStringLiteral("magnifyingglass"), QString(),
+                                  tr("Check the spelling or try a new search."));
+    stack->addWidget(m_emptyState.panel, 0, 0, Qt::AlignCenter);
+    stack->addWidget(m_noResults.panel, 0, 0, Qt::AlignCenter);
+    layout->addLayout(stack, 1);
+    updateIcons();
+
+    connect(m_newButton, &QToolButton::clicked, this, &LibrarySidebar::newRequested);
+    connect(m_search, &QLineEdit::textChanged, this, &LibrarySidebar::onSearchEdited);
+    connect(m_list, &QListView::customContextMenuRequested, this, &LibrarySidebar::showContextMenu);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &LibrarySidebar::onViewSelectionChanged);
+    connect(m_thumbnails, &ThumbnailCache::thumbnailsReady, m_list->viewport(),
+            qOverload<>(&QWidget::update));
+    connect(m_model, &CodeListModel::modelAboutToBeReset, this, [this] {
+        m_syncingView = true;
+        m_keptScroll = m_list->verticalScrollBar()->value();
+    });
+    connect(m_model, &CodeListModel::modelReset, this, [this] {
+        // Lay the rows out now so the scroll position can be put back before
+        // anything is painted.
+        m_list->doItemsLayout();
+        m_list->verticalScrollBar()->setValue(m_keptScroll);
+        m_syncingView = false;
+        applySelectionToView(false);
+        updateStatePanels();
+    });
+    if (store)
+        connect(store, &CodeStore::codesChanged, this, &LibrarySidebar::updateStatePanels);
+    updateStatePanels();
+}
+
+LibrarySidebar::StatePanel LibrarySidebar::buildStatePanel(const QString &objectName,
+                                                           const QString &symbolName,
+                                                           const QString &title,
+                                                           const QString &description)
+{
+    StatePanel state;
+    state.symbolName = symbolName;
+    state.panel = new QWidget(this);
+    state.panel->setObjectName(objectName);
+    state.panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    state.panel->setMaximumWidth(maximumColumnWidth - 40);
+    auto *column = new QVBoxLayout(state.panel);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(6);
+
+    state.symbol = new QLabel(state.panel);
+    state.symbol->setObjectName(objectName + QStringLiteral(".symbol"));
+    state.symbol->setAlignment(Qt::AlignCenter);
+    useSecondaryTextColor(state.symbol);
+    column->addWidget(state.symbol);
+
+    state.title = new QLabel(title, state.panel);
+    state.title->setObjectName(objectName + QStringLiteral(".title"));
+    // The search text is shown as typed, never read as markup.
+    state.title->setTextFormat(Qt::PlainText);
+    state.title->setAlignment(Qt::AlignCenter);
+    state.title->setWordWrap(true);
+    QFont font = state.title->font();
+    font.setBold(true);
+    state.title->setFont(font);
+    column->addWidget(state.title);
+
+    state.description = new QLabel(description, state.panel);
+    state.description->setObjectName(objectName + QStringLiteral(".description"));
+    state.description->setTextFormat(Qt::PlainText);
+    state.description->setAlignment(Qt::AlignCenter);
+    state.description->setWordWrap(true);
+    state.description->setFont(captionFont(state.description->font()));
+    useSecondaryTextColor(state.description);
+    column->addWidget(state.description);
+    return state;
+}
+
+QSize LibrarySidebar::sizeHint() const
+{
+    return {idealColumnWidth, QWidget::sizeHint().height()};
+}
+
+void LibrarySidebar::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    // The field reports back through onSearchEdited, which finds it equal.
+    m_search->setText(query);
+    m_model->setQuery(query);
+    m_list->scrollToTop();
+    updateStatePanels();
+}
+
+void LibrarySidebar::onSearchEdited(const QString &text)
+{
+    if (text == m_query)
+        return;
+    m_query = text;
+    m_model->setQuery(text);
+    m_list->scrollToTop();
+    updateStatePanels();
+    emit queryChanged(text);
+}
+
+void LibrarySidebar::setSelection(std::optional<QUuid> selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    applySelectionToView(true);
+}
+
+void LibrarySidebar::applySelectionToView(bool scroll)
+{
+    QItemSelectionModel *selectionModel = m_list->selectionModel();
+    const std::optional<int> row = m_selection ? m_model->rowOf(*m_selection) : std::nullopt;
+    const std::optional<int> shown = selectedRow();
+    if (row == shown)
+        return;
+    m_syncingView = true;
+    if (row) {
+        const QModelIndex index = m_model->index(*row);
+        selectionModel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        if (scroll)
+            m_list->scrollTo(index);
+    } else {
+        selectionModel->clear();
+    }
+    m_syncingView = false;
+}
+
+std::optional<int> LibrarySidebar::selectedRow() const
+{
+    const QModelIndexList rows = m_list->selectionModel()->selectedIndexes();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().row();
+}
+
+void LibrarySidebar::onViewSelectionChanged()
+{
+    if (m_syncingView)
+        return;
+    const std::optional<int> row = selectedRow();
+    std::optional<QUuid> selection;
+    if (row)
+        selection = m_model->codeAt(*row).id;
+    else if (m_selection && !m_model->rowOf(*m_selection))
+        return; // the selected code is only hidden by the search
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    emit selectionChanged(selection);
+}
+
+void LibrarySidebar::duplicateCode(const SavedCode &code)
+{
+    if (!m_store)
+        return;
+    const SavedCode copy = m_store->duplicate(code);
+    setSelection(copy.id);
+    emit openRequested(copy);
+}
+
+void LibrarySidebar::requestDelete(const SavedCode &code)
+{
+    emit deleteRequested(code);
+}
+
+QMenu *LibrarySidebar::createContextMenu(const QUuid &id, QWidget *parent)
+{
+    const std::optional<int> row = m_model->rowOf(id);
+    if (!row)
+        return nullptr;
+    const SavedCode code = m_model->codeAt(*row);
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("sidebar.menu"));
+    QAction *duplicate = menu->addAction(tr("Duplicate"));
+    duplicate->setObjectName(QStringLiteral("sidebar.duplicate"));
+    connect(duplicate, &QAction::triggered, this, [this, code] { duplicateCode(code); });
+    menu->addSeparator();
+    QAction *remove = menu->addAction(symbolIcon(QStringLiteral("trash")), tr("Delete"));
+    remove->setObjectName(QStringLiteral("sidebar.delete"));
+    connect(remove, &QAction::triggered, this, [this, code] { requestDelete(code); });
+    return menu;
+}
+
+void LibrarySidebar::showContextMenu(const QPoint &pos)
+{
+    const QModelIndex index = m_list->indexAt(pos);
+    if (!index.isValid())
+        return;
+    QMenu *menu = createContextMenu(m_model->codeAt(index.row()).id, this);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_list->viewport()->mapToGlobal(pos));
+}
+
+bool LibrarySidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The Delete key removes the selected row, as a full swipe would.
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            if (const std::optional<int> row = selectedRow()) {
+                requestDelete(m_model->codeAt(*row));
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LibrarySidebar::updateStatePanels()
+{
+    const bool empty = m_model->libraryIsEmpty();
+    const bool noResults = !empty && m_model->rowCount() == 0;
+    if (noResults)
+        m_noResults.title->setText(tr("No Results for “%1”").arg(m_query.trimmed()));
+    m_emptyState.panel->setVisible(empty);
+    m_noResults.panel->setVisible(noResults);
+}
+
+void LibrarySidebar::updateIcons()
+{
+    m_newButton->setIcon(symbolIcon(QStringLiteral("plus")));
+    m_searchIcon->setIcon(symbolIcon(QStringLiteral("magnifyingglass")));
+    for (StatePanel *state : {&m_emptyState, &m_noResults}) {
+        const QIcon icon = symbolIcon(state->symbolName);
+        state->symbol->setPixmap(
+            icon.pixmap(QSize(stateSymbolSide, stateSymbolSide), devicePixelRatioF()));
+    }
+}
+
+void LibrarySidebar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The drawn icons take the palette's colours when they are made.
+    if (m_newButton
+        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        updateIcons();
+}
+
+} // namespace velmora
