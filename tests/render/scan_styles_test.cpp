@@ -1,0 +1,285 @@
+// Every look a user can pick must still scan. Each combination of module
+// shape, eye shape, gradient, background and logo is rendered once per size
+// and read by two independent readers: zxing-cpp in-process and zbarimg as a
+// separate program. The SVG and PDF outputs are rasterised by librsvg and
+// poppler and must both scan and look like the PNG.
+//
+// Reader limits are listed as expected misses: a new miss fails, an expected
+// miss that reads again is reported so the list can shrink.
+
+#include "raster_fixtures.h"
+
+#include "content/SampleLibrary.h"
+#include "render/PdfWriter.h"
+#include "render/RasterRenderer.h"
+#include "render/SvgWriter.h"
+#include "support/ScanDecode.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPainter>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <iostream>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using test::runTool;
+
+const QString payload = QStringLiteral("https://velmora.example/scan?id=42&ref=styled");
+
+const QRMatrix &scanMatrix()
+{
+    static const QRMatrix matrix = *generateMatrix(payload, Correction::medium);
+    return matrix;
+}
+
+const char *moduleName(ModuleShape shape)
+{
+    static const char *names[] = {"square", "rounded", "dot", "diamond"};
+    return names[int(shape)];
+}
+
+const char *eyeName(EyeShape shape)
+{
+    static const char *names[] = {"square", "rounded", "circle", "leaf"};
+    return names[int(shape)];
+}
+
+struct ScanCase {
+    ModuleShape module;
+    EyeShape eye;
+    bool gradient;
+    bool transparent;
+    bool logo;
+
+    // e.g. "dot-leaf-gradient-transparent-logo"; also the file name stem.
+    QString name() const
+    {
+        return QStringLiteral("%1-%2-%3-%4%5")
+            .arg(QLatin1String(moduleName(module)), QLatin1String(eyeName(eye)),
+                 gradient ? QStringLiteral("gradient") : QStringLiteral("solid"),
+                 transparent ? QStringLiteral("transparent") : QStringLiteral("opaque"),
+                 logo ? QStringLiteral("-logo") : QString());
+    }
+
+    QRStyle style() const
+    {
+        QRStyle style;
+        style.moduleShape = module;
+        style.eyeShape = eye;
+        style.gradientEnabled = gradient;
+        style.gradientAngle = 45;
+        style.transparentBackground = transparent;
+        if (logo)
+            style.logoData = sampleLogoData();
+        return style;
+    }
+};
+
+std::vector<ScanCase> allCases()
+{
+    std::vector<ScanCase> cases;
+    for (ModuleShape module : allModuleShapes)
+        for (EyeShape eye : allEyeShapes)
+            for (bool gradient : {false, true})
+                for (bool transparent : {false, true})
+                    for (bool logo : {false, true})
+                        cases.push_back({module, eye, gradient, transparent, logo});
+    return cases;
+}
+
+// What a reader sees on paper: anything not opaque laid over white.
+QImage onWhite(const QImage &image)
+{
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, image);
+    return paper;
+}
+
+QImage renderOnWhite(const ScanCase &scanCase, int pixels)
+{
+    const std::optional<QImage> image = renderImage(scanMatrix(), scanCase.style(), pixels);
+    return image ? onWhite(*image) : QImage();
+}
+
+// Reader limits seen with zxing-cpp 1.4 on large, sharp renderings, as
+// "reader@pixels case-name": it finds no leaf-eyed symbol at 1024 pixels,
+// although it reads every one of them at 256 and zbar reads them at both
+// sizes. Keep this list exact: a miss not listed here is a fault in our
+// rendering.
+QSet<QString> knownMisses()
+{
+    QSet<QString> misses;
+    for (const ScanCase &scanCase : allCases())
+        if (scanCase.eye == EyeShape::leaf)
+            misses.insert(QStringLiteral("zxing@1024 ") + scanCase.name());
+    return misses;
+}
+
+// Compares the misses of one reader at one size with the expected list.
+void checkMisses(const QString &reader, int pixels, const QStringList &misses)
+{
+    const QString prefix = QStringLiteral("%1@%2 ").arg(reader).arg(pixels);
+    const QSet<QString> expectedMisses = knownMisses();
+    for (const QString &miss : misses)
+        if (!expectedMisses.contains(prefix + miss))
+            ADD_FAILURE() << reader.toStdString() << " cannot read " << miss.toStdString() << " at "
+                          << pixels << " pixels";
+    for (const QString &expected : expectedMisses)
+        if (expected.startsWith(prefix) && !misses.contains(expected.mid(prefix.size())))
+            std::cout << "note: " << reader.toStdString() << " now reads "
+                      << expected.mid(prefix.size()).toStdString() << " at " << pixels
+                      << " pixels; the expected miss can go\n";
+}
+
+void zxingReadsEveryCase(int pixels)
+{
+    ASSERT_TRUE(sampleLogoData()) << "the bundled logo is missing";
+    QStringList misses;
+    for (const ScanCase &scanCase : allCases()) {
+        const QImage image = renderOnWhite(scanCase, pixels);
+        ASSERT_FALSE(image.isNull()) << scanCase.name().toStdString();
+        if (test::decodeWithZXing(image) != payload.toUtf8())
+            misses << scanCase.name();
+    }
+    checkMisses(QStringLiteral("zxing"), pixels, misses);
+}
+
+TEST(ScanStyles, ZXingReadsEveryStyleAt256Pixels)
+{
+    zxingReadsEveryCase(256);
+}
+
+TEST(ScanStyles, ZXingReadsEveryStyleAt1024Pixels)
+{
+    zxingReadsEveryCase(1024);
+}
+
+// zbarimg runs once per file: in one call over many files it carries state
+// from image to image, and what it reads then depends on the order.
+void zbarReadsEveryCase(int pixels)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) << "zbarimg is not installed";
+    ASSERT_TRUE(sampleLogoData()) << "the bundled logo is missing";
+    QTemporaryDir dir;
+    QStringList misses;
+    for (const ScanCase &scanCase : allCases()) {
+        const QString path = dir.filePath(scanCase.name() + QStringLiteral(".png"));
+        ASSERT_TRUE(renderOnWhite(scanCase, pixels).save(path, "PNG"));
+        if (test::decodeWithZbar(path) != payload.toUtf8())
+            misses << scanCase.name();
+    }
+    checkMisses(QStringLiteral("zbar"), pixels, misses);
+}
+
+TEST(ScanStyles, ZbarReadsEveryStyleAt256Pixels)
+{
+    zbarReadsEveryCase(256);
+}
+
+TEST(ScanStyles, ZbarReadsEveryStyleAt1024Pixels)
+{
+    zbarReadsEveryCase(1024);
+}
+
+// Mean absolute difference per colour channel of two same-sized opaque
+// images, as a share of the full range 255.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column)
+            sum += std::abs(qRed(p[column]) - qRed(q[column])) + std::abs(qGreen(p[column]) - qGreen(q[column]))
+                + std::abs(qBlue(p[column]) - qBlue(q[column]));
+    }
+    return sum / (3.0 * 255.0 * x.width() * x.height());
+}
+
+// Vector outputs drawn by another engine differ from ours only along
+// anti-aliased edges and in the logo's resampling: at most about 1 % of the
+// range on average at 512 pixels. A misplaced or flipped outline costs far more.
+constexpr double vectorDifferenceBound = 0.02;
+
+// One case per shape pair, cycling through gradient, transparency and logo so
+// every variant is covered without rasterising all of them.
+std::vector<ScanCase> vectorCases()
+{
+    std::vector<ScanCase> cases;
+    int i = 0;
+    for (ModuleShape module : allModuleShapes)
+        for (EyeShape eye : allEyeShapes) {
+            cases.push_back({module, eye, (i & 1) != 0, (i & 2) != 0, (i & 4) != 0});
+            ++i;
+        }
+    return cases;
+}
+
+enum class VectorFormat { svg, pdf };
+
+void vectorOutputsScanAndMatch(VectorFormat format)
+{
+    ASSERT_TRUE(sampleLogoData());
+    constexpr int side = 512; // SVG user units and PDF points, rasterised one per pixel
+    QTemporaryDir dir;
+    for (const ScanCase &scanCase : vectorCases()) {
+        SCOPED_TRACE(scanCase.name().toStdString());
+        const QRStyle style = scanCase.style();
+        const QString stem = dir.filePath(scanCase.name());
+        QString whyNot;
+        QString pngPath;
+        if (format == VectorFormat::svg) {
+            QFile svg(stem + QStringLiteral(".svg"));
+            ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+            svg.write(svgString(scanMatrix(), style, side).toUtf8());
+            svg.close();
+            pngPath = stem + QStringLiteral("-svg.png");
+            ASSERT_TRUE(runTool(QStringLiteral("rsvg-convert"),
+                                {QStringLiteral("-o"), pngPath, svg.fileName()}, &whyNot))
+                << whyNot.toStdString();
+        } else {
+            const std::optional<QByteArray> pdf = pdfData(scanMatrix(), style, side);
+            ASSERT_TRUE(pdf);
+            QFile file(stem + QStringLiteral(".pdf"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*pdf);
+            file.close();
+            ASSERT_TRUE(runTool(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                 QStringLiteral("72"), file.fileName(), stem + QStringLiteral("-pdf")},
+                                &whyNot))
+                << whyNot.toStdString();
+            pngPath = stem + QStringLiteral("-pdf.png");
+        }
+        const QImage rasterised = onWhite(QImage(pngPath));
+        ASSERT_EQ(rasterised.size(), QSize(side, side));
+        EXPECT_EQ(test::decodeWithZXing(rasterised), payload.toUtf8());
+        const QString paperPath = stem + QStringLiteral("-paper.png");
+        ASSERT_TRUE(rasterised.save(paperPath, "PNG"));
+        EXPECT_EQ(test::decodeWithZbar(paperPath), payload.toUtf8());
+        EXPECT_LT(meanDifference(rasterised, renderOnWhite(scanCase, side)), vectorDifferenceBound);
+    }
+}
+
+TEST(ScanStyles, SvgRasterisedByLibrsvgScansAndMatchesThePng)
+{
+    vectorOutputsScanAndMatch(VectorFormat::svg);
+}
+
+TEST(ScanStyles, PdfRasterisedByPopplerScansAndMatchesThePng)
+{
+    vectorOutputsScanAndMatch(VectorFormat::pdf);
+}
+
+} // namespace
+} // namespace velmora
