@@ -71,6 +71,7 @@ EncodedTextBlock::EncodedTextBlock(QWidget *parent) : QWidget(parent)
     layout->addWidget(note);
 
     m_resetTimer = new QTimer(this);
+    m_resetTimer->setObjectName(QStringLiteral("encoded.resetTimer"));
     m_resetTimer->setSingleShot(true);
     m_resetTimer->setTimerType(Qt::PreciseTimer);
     m_resetTimer->setInterval(copiedDurationMs);

@@ -1,0 +1,479 @@
+// Drives the real main window under the offscreen platform: typing, kinds,
+// saving, deleting, export and copy through the menu shortcuts, the matrix
+// regeneration rule, the save bar and store failures.
+
+#include "app/ActionBar.h"
+#include "app/CodeEditorView.h"
+#include "app/CommandBus.h"
+#include "app/ContentView.h"
+#include "app/EncodedTextBlock.h"
+#include "app/ExportBar.h"
+#include "app/LibrarySidebar.h"
+#include "app/CodeListModel.h"
+#include "app/MainWindow.h"
+#include "library/CodeStore.h"
+#include "library/ItemFiles.h"
+#include "library/StyleStore.h"
+#include "render/CodePreview.h"
+#include "support/ScanDecode.h"
+#include "symbol/MatrixGenerator.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+template <typename T> T *child(const QObject &parent, const QString &name)
+{
+    T *found = parent.findChild<T *>(name);
+    if (!found)
+        ADD_FAILURE() << "no child named " << name.toStdString();
+    return found;
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+struct Offer {
+    ExportOffer offer;
+    std::function<void(const QString &)> chosen;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(codesDir.isValid() && stylesDir.isValid() && shareDir.isValid());
+        content().setAlertPresenter([this](const QString &message) { alerts << message; });
+        content().setSaveDialogPresenter(
+            [this](const ExportOffer &offer, std::function<void(const QString &)> chosen) {
+                offers.push_back({offer, std::move(chosen)});
+            });
+        editor().setShareFolder(shareDir.path());
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QGuiApplication::clipboard()->clear();
+    }
+
+    ContentView &content() { return *window.content(); }
+    CodeEditorView &editor() { return *content().editor(); }
+    LibrarySidebar &sidebar() { return *content().sidebar(); }
+
+    void chooseKind(PayloadKind kind)
+    {
+        child<QComboBox>(editor(), QStringLiteral("kindPicker"))->setCurrentIndex(static_cast<int>(kind));
+    }
+    QLineEdit *field(const char *name) { return child<QLineEdit>(editor(), QString::fromLatin1(name)); }
+    void type(const char *fieldName, const QString &text)
+    {
+        QLineEdit *line = field(fieldName);
+        line->setFocus();
+        QTest::keyClicks(line, text);
+    }
+    /// A menu shortcut pressed while the focus is wherever it is.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keyClick(target, key, modifiers);
+    }
+    QStringList clipboardFormats() const
+    {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        return data ? data->formats() : QStringList{};
+    }
+    QPushButton *exportBarButton(const char *name)
+    {
+        return child<QPushButton>(*editor().exportBar(), QString::fromLatin1(name));
+    }
+
+    QTemporaryDir codesDir, stylesDir, shareDir;
+    CodeStore store{codesDir.path()};
+    StyleStore styleStore{stylesDir.path()};
+    CommandBus bus;
+    MainWindow window{&store, &styleStore, &bus, nullptr};
+    QStringList alerts;
+    std::vector<Offer> offers;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, TypingANetworkNameShowsItsEncodedTextAndAPreview)
+{
+    EncodedTextBlock *encoded = editor().encodedBlock();
+    EXPECT_FALSE(encoded->isVisible()) << "nothing encoded yet";
+    EXPECT_EQ(editor().preview()->stateText(), QStringLiteral("Your code appears here"));
+
+    chooseKind(PayloadKind::wifi);
+    type("wifi.ssid", QStringLiteral("Cafe;Bar"));
+
+    const QString expected = QStringLiteral("WIFI:T:WPA;S:Cafe\\;Bar;;");
+    EXPECT_EQ(content().draft().payload.wifi.ssid, QStringLiteral("Cafe;Bar"));
+    EXPECT_TRUE(encoded->isVisible());
+    EXPECT_EQ(encoded->text(), expected);
+    EXPECT_EQ(child<QLineEdit>(editor(), QStringLiteral("nameField"))->placeholderText(),
+              QStringLiteral("Cafe;Bar"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Cafe;Bar"));
+    ASSERT_TRUE(waitFor([&] { return editor().preview()->image().has_value(); }));
+    EXPECT_EQ(test::decodeWithZXing(*editor().preview()->image()), expected.toUtf8());
+
+    // Switching kinds keeps what was typed under each.
+    chooseKind(PayloadKind::link);
+    type("link.url", QStringLiteral("menu.example"));
+    EXPECT_EQ(encoded->text(), QStringLiteral("https://menu.example"));
+    chooseKind(PayloadKind::wifi);
+    EXPECT_EQ(field("wifi.ssid")->text(), QStringLiteral("Cafe;Bar"));
+    EXPECT_EQ(encoded->text(), expected);
+    chooseKind(PayloadKind::link);
+    EXPECT_EQ(field("link.url")->text(), QStringLiteral("menu.example"));
+    EXPECT_EQ(content().draft().payload.wifi.ssid, QStringLiteral("Cafe;Bar"));
+
+    // A phone number of spaces encodes nothing: no matrix and no problem.
+    chooseKind(PayloadKind::phone);
+    type("phone.number", QStringLiteral("   "));
+    EXPECT_FALSE(content().matrix());
+    EXPECT_FALSE(content().problem());
+    EXPECT_FALSE(encoded->isVisible());
+}
+
+TEST_F(MainWindowTest, SaveStoresOnceAndSelectsTheRow)
+{
+    QSignalSpy changed(&store, &CodeStore::codesChanged);
+    press(Qt::Key_S);
+    EXPECT_TRUE(store.codes().isEmpty()) << "nothing to save without content";
+
+    type("link.url", QStringLiteral("menu.example"));
+    ActionBar *bar = editor().actionBar();
+    EXPECT_TRUE(bar->isShown());
+    EXPECT_EQ(child<QLabel>(*bar, QStringLiteral("actionBar.status"))->text(), QStringLiteral("Not saved yet"));
+    EXPECT_FALSE(child<QPushButton>(*bar, QStringLiteral("actionBar.discard"))->isEnabled());
+    EXPECT_EQ(child<QPushButton>(*bar, QStringLiteral("actionBar.save"))->text(), QStringLiteral("Save"));
+
+    press(Qt::Key_S); // focus is still in the address field
+    ASSERT_EQ(store.codes().size(), 1);
+    EXPECT_EQ(store.codes().first().id, content().draft().id);
+    EXPECT_EQ(store.codes().first().payload.link.url, QStringLiteral("menu.example"));
+    EXPECT_EQ(content().selection(), content().draft().id);
+    EXPECT_EQ(sidebar().selection(), content().draft().id);
+    EXPECT_FALSE(bar->isShown());
+    EXPECT_EQ(child<QLabel>(*bar, QStringLiteral("actionBar.status"))->text(), QStringLiteral("Saved"));
+    const int changesAfterSave = changed.count();
+
+    press(Qt::Key_S);
+    EXPECT_EQ(changed.count(), changesAfterSave) << "an unchanged draft is not saved again";
+    EXPECT_EQ(QDir(codesDir.path()).entryList(QDir::Files).size(), 1);
+
+    // Editing the stored code offers Update and Discard; Discard restores it.
+    type("nameField", QStringLiteral("Menu"));
+    EXPECT_TRUE(bar->isShown());
+    EXPECT_EQ(child<QLabel>(*bar, QStringLiteral("actionBar.status"))->text(), QStringLiteral("Unsaved changes"));
+    EXPECT_EQ(child<QPushButton>(*bar, QStringLiteral("actionBar.save"))->text(), QStringLiteral("Update"));
+    QPushButton *discard = child<QPushButton>(*bar, QStringLiteral("actionBar.discard"));
+    ASSERT_TRUE(discard->isEnabled());
+    QTest::mouseClick(discard, Qt::LeftButton);
+    EXPECT_EQ(content().draft().name, QString());
+    EXPECT_EQ(field("nameField")->text(), QString());
+    EXPECT_FALSE(bar->isShown());
+    EXPECT_EQ(content().selection(), content().draft().id) << "editing never clears the selection";
+
+    // Update through the bar's button.
+    type("nameField", QStringLiteral("Menu"));
+    QTest::mouseClick(child<QPushButton>(*bar, QStringLiteral("actionBar.save")), Qt::LeftButton);
+    ASSERT_EQ(store.codes().size(), 1);
+    EXPECT_EQ(store.codes().first().name, QStringLiteral("Menu"));
+}
+
+TEST_F(MainWindowTest, OpeningAndDeletingFollowTheSelection)
+{
+    type("link.url", QStringLiteral("first.example"));
+    press(Qt::Key_S);
+    const SavedCode first = store.codes().first();
+    press(Qt::Key_N);
+    EXPECT_NE(content().draft().id, first.id);
+    EXPECT_FALSE(content().selection());
+    EXPECT_EQ(field("link.url")->text(), QString());
+    type("link.url", QStringLiteral("second.example"));
+    press(Qt::Key_S);
+    const SavedCode second = storedVersion(store.codes(), content().draft().id).value();
+
+    // Picking a row replaces the draft, unsaved edits and all, without asking.
+    type("nameField", QStringLiteral("unsaved"));
+    auto *list = child<QListView>(sidebar(), QStringLiteral("sidebar.list"));
+    const std::optional<int> firstRow = sidebar().model()->rowOf(first.id);
+    ASSERT_TRUE(firstRow);
+    list->setCurrentIndex(sidebar().model()->index(*firstRow));
+    EXPECT_EQ(content().draft().id, first.id);
+    EXPECT_EQ(field("link.url")->text(), QStringLiteral("first.example"));
+    EXPECT_EQ(field("nameField")->text(), QString());
+
+    // Deleting another code leaves the draft alone.
+    sidebar().requestDelete(second);
+    EXPECT_EQ(content().draft().id, first.id);
+    EXPECT_EQ(content().selection(), first.id);
+
+    // Deleting the edited code starts a new one.
+    sidebar().requestDelete(first);
+    EXPECT_TRUE(store.codes().isEmpty());
+    EXPECT_NE(content().draft().id, first.id);
+    EXPECT_EQ(content().draft().payload, QRPayload{});
+    EXPECT_FALSE(content().selection());
+    EXPECT_FALSE(sidebar().selection());
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(MainWindowTest, TooMuchContentShowsTheCapacityMessageAndBlocksSaveExportAndCopy)
+{
+    chooseKind(PayloadKind::text);
+    auto *body = child<QPlainTextEdit>(editor(), QStringLiteral("text.body"));
+    body->insertPlainText(QStringLiteral("short"));
+    press(Qt::Key_S);
+    ASSERT_EQ(store.codes().size(), 1);
+
+    body->insertPlainText(QString(3000, QLatin1Char('x')));
+    EXPECT_FALSE(content().matrix());
+    EXPECT_EQ(content().problem(), capacityProblemMessage());
+    ASSERT_TRUE(waitFor([&] { return editor().preview()->stateText() == capacityProblemMessage(); }));
+    EXPECT_EQ(editor().preview()->stateSymbolName(), QStringLiteral("exclamationmark.triangle"));
+
+    ActionBar *bar = editor().actionBar();
+    EXPECT_TRUE(bar->isShown()) << "a stored code with changes can still be discarded";
+    EXPECT_FALSE(child<QPushButton>(*bar, QStringLiteral("actionBar.save"))->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*bar, QStringLiteral("actionBar.discard"))->isEnabled());
+    for (const char *name : {"exportButton", "copyButton"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(exportBarButton(name)->isEnabled());
+    }
+
+    const qint64 commandsBefore = bus.saveToLibrary();
+    press(Qt::Key_S);
+    press(Qt::Key_E);
+    press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(bus.saveToLibrary(), commandsBefore + 1) << "the command is raised, and ignored";
+    EXPECT_EQ(store.codes().first().payload.text.body, QStringLiteral("short"));
+    EXPECT_TRUE(offers.empty());
+    EXPECT_TRUE(clipboardFormats().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !editor().shareFile(); }));
+}
+
+TEST_F(MainWindowTest, CopyPutsOneItemWithPdfAndPng)
+{
+    type("link.url", QStringLiteral("menu.example"));
+    content().editor()->setExportSize(512);
+    editor().exportBar()->setFormat(ExportFormat::svg); // the format does not matter
+
+    press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(clipboardFormats(), (QStringList{QStringLiteral("application/pdf"), QStringLiteral("image/png")}));
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    const QImage png = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
+    EXPECT_EQ(png.size(), QSize(512, 512));
+    EXPECT_EQ(test::decodeWithZXing(png), QByteArray("https://menu.example"));
+
+    // The export bar's Copy does the same.
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(exportBarButton("copyButton"), Qt::LeftButton);
+    EXPECT_EQ(clipboardFormats(), (QStringList{QStringLiteral("application/pdf"), QStringLiteral("image/png")}));
+}
+
+TEST_F(MainWindowTest, ExportOffersASafeNameAndWritesTheChosenFile)
+{
+    chooseKind(PayloadKind::wifi);
+    type("wifi.ssid", QStringLiteral("Home"));
+
+    struct Row {
+        const char *name;
+        QString typedName;
+        QString offered;
+    };
+    const Row rows[] = {
+        {"blank name: the summary", QStringLiteral("   "), QStringLiteral("Home")},
+        {"trimmed name", QStringLiteral("  Guest Wi-Fi  "), QStringLiteral("Guest Wi-Fi")},
+        {"a slash would make a path", QStringLiteral("Floor 1/2"), QStringLiteral("Floor 1-2")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QLineEdit *name = field("nameField");
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Backspace);
+        type("nameField", row.typedName);
+        offers.clear();
+        press(Qt::Key_E); // Ctrl+E also moves to the line's end in a text field
+        ASSERT_EQ(offers.size(), 1u);
+        EXPECT_EQ(offers[0].offer.fileName, row.offered);
+    }
+
+    const ExportOffer &offer = offers[0].offer;
+    EXPECT_EQ(offer.format, ExportFormat::png);
+    EXPECT_EQ(offer.document.contentType, QStringLiteral("image/png"));
+    const QImage image = QImage::fromData(offer.document.data, "PNG");
+    EXPECT_EQ(image.size(), QSize(1024, 1024));
+    EXPECT_EQ(test::decodeWithZXing(image), QByteArray("WIFI:T:WPA;S:Home;;"));
+
+    // The chosen file gets exactly the offered bytes.
+    const QString path = shareDir.filePath(QStringLiteral("exported.png"));
+    offers[0].chosen(path);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), offer.document.data);
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // A write that fails is alerted.
+    offers[0].chosen(shareDir.filePath(QStringLiteral("missing/exported.png")));
+    EXPECT_EQ(alerts.size(), 1);
+
+    // The export bar's button offers the chosen format at the chosen size.
+    offers.clear();
+    editor().exportBar()->setFormat(ExportFormat::pdf);
+    content().editor()->setExportSize(2048);
+    QTest::mouseClick(exportBarButton("exportButton"), Qt::LeftButton);
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].offer.format, ExportFormat::pdf);
+    EXPECT_EQ(offers[0].offer.document.contentType, QStringLiteral("application/pdf"));
+    EXPECT_EQ(offers[0].offer.fileName, QStringLiteral("Floor 1-2"));
+    EXPECT_EQ(content().format(), ExportFormat::pdf);
+    EXPECT_EQ(content().exportSize(), 2048);
+    const QRegularExpression page(QStringLiteral("/MediaBox \\[\\s*0 0 2048 2048\\s*\\]"));
+    EXPECT_TRUE(page.match(QString::fromLatin1(offers[0].offer.document.data)).hasMatch());
+}
+
+TEST_F(MainWindowTest, OnlyTextAndCorrectionRegenerateTheMatrix)
+{
+    type("link.url", QStringLiteral("menu.example"));
+    const int afterTyping = content().generationCount();
+    const std::optional<QRMatrix> matrix = content().matrix();
+    ASSERT_TRUE(matrix);
+
+    auto *shapes = child<QComboBox>(editor(), QStringLiteral("moduleShapePicker"));
+    shapes->setCurrentIndex(2);
+    type("nameField", QStringLiteral("Menu"));
+    EXPECT_NE(content().draft().style.moduleShape, ModuleShape::square);
+    EXPECT_EQ(content().generationCount(), afterTyping);
+
+    // A new share file follows a new size; the matrix does not.
+    ASSERT_TRUE(waitFor([&] { return editor().shareFile().has_value(); }));
+    EXPECT_EQ(*editor().shareFile(), shareDir.filePath(QStringLiteral("Menu.png")));
+    QSignalSpy shared(&editor(), &CodeEditorView::shareFileChanged);
+    editor().setExportSize(256);
+    ASSERT_TRUE(shared.wait(5000));
+    EXPECT_EQ(QImage(*editor().shareFile()).size(), QSize(256, 256));
+    EXPECT_EQ(content().generationCount(), afterTyping);
+
+    auto *correction = child<QComboBox>(editor(), QStringLiteral("correctionPicker"));
+    correction->setCurrentIndex(static_cast<int>(Correction::high));
+    EXPECT_EQ(content().generationCount(), afterTyping + 1);
+    EXPECT_NE(content().matrix(), matrix);
+}
+
+TEST_F(MainWindowTest, EachNewStoreErrorIsAlertedOnce)
+{
+    // Two codes of one name whose files the system refuses to remove fail
+    // with the same message: the store's text does not change the second time.
+    for (int i = 0; i < 2; ++i) {
+        press(Qt::Key_N);
+        type("nameField", QStringLiteral("Kept"));
+        type("link.url", QStringLiteral("kept.example"));
+        press(Qt::Key_S);
+    }
+    ASSERT_EQ(store.codes().size(), 2);
+    const QList<SavedCode> codes = store.codes();
+    for (const SavedCode &code : codes) {
+        const QString file = QDir(codesDir.path()).filePath(itemFileName(code.id, SavedCode::fileExtension));
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/inner")));
+    }
+    sidebar().requestDelete(codes[0]);
+    sidebar().requestDelete(codes[1]);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Couldn't delete “Kept”: "))) << alerts[0].toStdString();
+    EXPECT_EQ(content().alert(), alerts[0]);
+}
+
+TEST_F(MainWindowTest, MenusRaiseTheirCommands)
+{
+    struct Row {
+        const char *action;
+        QString text;
+        QKeySequence shortcut;
+        std::int64_t (CommandBus::*counter)() const;
+    };
+    const Row rows[] = {
+        {"action.newCode", QStringLiteral("New Code"), QKeySequence(QStringLiteral("Ctrl+N")), &CommandBus::newCode},
+        {"action.saveToLibrary", QStringLiteral("Save to Library"), QKeySequence(QStringLiteral("Ctrl+S")), &CommandBus::saveToLibrary},
+        {"action.exportCode", QStringLiteral("Export\u2026"), QKeySequence(QStringLiteral("Ctrl+E")), &CommandBus::exportCode},
+        {"action.copyImage", QStringLiteral("Copy Code"), QKeySequence(QStringLiteral("Ctrl+Shift+C")), &CommandBus::copyImage},
+        {"action.addSamples", QStringLiteral("Add Sample Codes"), QKeySequence(), &CommandBus::addSamples},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.action);
+        QAction *action = window.action(QString::fromLatin1(row.action));
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->text(), row.text);
+        EXPECT_EQ(action->shortcut(), row.shortcut);
+        const std::int64_t before = (bus.*row.counter)();
+        action->trigger();
+        EXPECT_EQ((bus.*row.counter)(), before + 1);
+    }
+    EXPECT_EQ(store.codes().size(), 9) << "Add Sample Codes adds the samples";
+    ASSERT_TRUE(window.action(QStringLiteral("action.quit")));
+    EXPECT_EQ(window.action(QStringLiteral("action.quit"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    // Each press of New Code is handled on its own.
+    const QUuid before = content().draft().id;
+    press(Qt::Key_N);
+    const QUuid once = content().draft().id;
+    press(Qt::Key_N);
+    EXPECT_NE(once, before);
+    EXPECT_NE(content().draft().id, once);
+}
+
+TEST(EncodedTextBlock, CopiedLastsFromTheLastCopy)
+{
+    EncodedTextBlock block;
+    block.show();
+    block.setText(QStringLiteral("tel:+15550100"));
+    auto *button = child<QToolButton>(block, QStringLiteral("encoded.copy"));
+    EXPECT_EQ(button->text(), QStringLiteral("Copy"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("tel:+15550100"));
+    EXPECT_EQ(button->text(), QStringLiteral("Copied"));
+
+    QTest::qWait(700);
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto *timer = child<QTimer>(block, QStringLiteral("encoded.resetTimer"));
+    ASSERT_TRUE(timer);
+    EXPECT_GT(timer->remainingTime(), 1000) << "a second copy restarts the wait";
+    EXPECT_EQ(button->text(), QStringLiteral("Copied"));
+    EXPECT_TRUE(waitFor([&] { return button->text() == QStringLiteral("Copy"); }, 3000));
+}
