@@ -9,7 +9,9 @@ namespace velmora {
 // is also listed in this folder's CMakeLists.txt.
 #define VELMORA_CLI_COMMANDS(COMMAND)                                                            \
     COMMAND(encodeCommand)                                                                       \
-    COMMAND(matrixCommand)
+    COMMAND(matrixCommand)                                                                       \
+    COMMAND(exportCommand)                                                                       \
+    COMMAND(checkCommand)
 
 #define VELMORA_DECLARE_COMMAND(factory) CliCommand factory();
 VELMORA_CLI_COMMANDS(VELMORA_DECLARE_COMMAND)

@@ -13,19 +13,29 @@ namespace {
 // level, at about three times the (still small) file size.
 constexpr int fastPngQuality = 88;
 
+// 72 dots per inch: one pixel per point. A QImage otherwise takes its
+// resolution from the screen when there is a GUI, which would make the same
+// picture encode to different bytes in the app and on the command line.
+constexpr int pngDotsPerMeter = 2835;
+
 } // namespace
 
 std::optional<QByteArray> pngData(const QImage &image)
 {
     if (image.isNull())
         return std::nullopt;
+    QImage fixed = image;
+    if (fixed.dotsPerMeterX() != pngDotsPerMeter || fixed.dotsPerMeterY() != pngDotsPerMeter) {
+        fixed.setDotsPerMeterX(pngDotsPerMeter);
+        fixed.setDotsPerMeterY(pngDotsPerMeter);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly))
         return std::nullopt;
     QImageWriter writer(&buffer, "png");
     writer.setQuality(fastPngQuality);
-    if (!writer.write(image))
+    if (!writer.write(fixed))
         return std::nullopt;
     return bytes;
 }

@@ -27,6 +27,10 @@ std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, 
     if (image.isNull())
         return std::nullopt;
     image.fill(Qt::transparent);
+    // One pixel per point; set now so encoding never has to copy the pixels
+    // to change it.
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
 
     cairo_surface_t *surface = cairo_image_surface_create_for_data(
         image.bits(), CAIRO_FORMAT_ARGB32, side, side, static_cast<int>(image.bytesPerLine()));

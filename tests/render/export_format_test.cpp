@@ -5,6 +5,8 @@
 
 #include "render/ExportFormat.h"
 #include "render/PdfWriter.h"
+#include "render/PngData.h"
+#include "render/RasterRenderer.h"
 #include "render/SvgWriter.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,20 @@ TEST(ExportDocument, FailuresSayWhyAndLeaveNothingBehind)
     EXPECT_FALSE(ExportDocument::readFromFile(dir.path(), &error)) << "a folder has no regular contents";
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(ExportDocument::readFromFile(dir.filePath(QStringLiteral("missing.svg"))));
+}
+
+TEST(PngData, SamePixelsGiveSameBytesWhateverResolutionTheImageCarries)
+{
+    const std::optional<QImage> rendered = renderImage(smallSymbol(), QRStyle{}, 64);
+    ASSERT_TRUE(rendered);
+    QImage screenResolution = rendered->copy();
+    screenResolution.setDotsPerMeterX(3780); // 96 dpi, as a QImage made in a GUI process gets
+    screenResolution.setDotsPerMeterY(3780);
+    const std::optional<QByteArray> png = pngData(*rendered);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(pngData(screenResolution), png);
+    EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied), *rendered);
+    EXPECT_FALSE(pngData(QImage()));
 }
 
 } // namespace

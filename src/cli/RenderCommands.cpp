@@ -1,0 +1,210 @@
+// velmora-cli export and check: the styled symbol as a PNG, SVG or PDF file,
+// and the scan-safety warnings of the style it would be drawn in.
+//
+//   export INPUT --format png|svg|pdf [--size N] [--style FILE] --output OUT
+//   check INPUT [--style FILE]
+//
+// The style is the one from --style FILE (a saved style or a saved code),
+// else the saved code's own, else the default style.
+
+#include "cli/CliCommand.h"
+#include "cli/CliEncoding.h"
+#include "cli/CliOutput.h"
+#include "library/SavedCode.h"
+#include "library/SavedStyle.h"
+#include "render/ExportFormat.h"
+#include "render/RasterRenderer.h"
+#include "render/StyleChecks.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+QString tr(const char *english)
+{
+    return QCoreApplication::translate("velmora-cli", english);
+}
+
+const QString styleOption = QStringLiteral("style");
+const QString formatOption = QStringLiteral("format");
+const QString sizeOption = QStringLiteral("size");
+const QString outputOption = QStringLiteral("output");
+constexpr double defaultExportSize = 1024;
+
+QCommandLineOption styleFileOption()
+{
+    return QCommandLineOption(
+        styleOption,
+        tr("Draw in the style of a saved style (.velmorastyle) or saved code; default: the saved code's, else the default style."),
+        QStringLiteral("FILE"));
+}
+
+/// The style a record file holds: a saved code when it has a "payload"
+/// member, else a saved style. The whole record must be valid, as the app
+/// would read it. Nothing with `failure` set (bad input, naming the file).
+std::optional<QRStyle> readStyleFile(const QString &path, CliFailure *failure)
+{
+    const auto fail = [&](const QString &why) -> std::optional<QRStyle> {
+        *failure = {CliExit::badInput, path + QStringLiteral(": ") + why};
+        return std::nullopt;
+    };
+    if (QFileInfo(path).isDir())
+        return fail(tr("is a folder, not a file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(tr("not valid JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset));
+    if (!document.isObject())
+        return fail(tr("holds no JSON object"));
+    const QJsonObject object = document.object();
+    QString why;
+    if (object.contains(QStringLiteral("payload"))) {
+        if (const auto code = SavedCode::fromJson(object, &why))
+            return code->style;
+        return fail(why);
+    }
+    if (const auto saved = SavedStyle::fromJson(object, &why))
+        return saved->style;
+    return fail(why);
+}
+
+/// --style FILE when given, else the input's own style, else the default.
+std::optional<QRStyle> chosenStyle(const CliInvocation &invocation, CliFailure *failure)
+{
+    if (invocation.parser->isSet(styleOption))
+        return readStyleFile(invocation.parser->value(styleOption), failure);
+    return invocation.input->style.value_or(QRStyle{});
+}
+
+QString formatList()
+{
+    QStringList names;
+    for (ExportFormat format : allExportFormats)
+        names << storedValue(format);
+    return names.join(u'|');
+}
+
+std::optional<CliFailure> runExport(const CliInvocation &invocation)
+{
+    if (auto failure = unexpectedArguments(invocation.arguments))
+        return failure;
+    const QCommandLineParser &parser = *invocation.parser;
+
+    if (!parser.isSet(formatOption))
+        return CliFailure{CliExit::badUsage, tr("export needs --format %1").arg(formatList())};
+    const QString formatName = parser.value(formatOption);
+    const std::optional<ExportFormat> format = exportFormatFromStoredValue(formatName.toLower());
+    if (!format)
+        return CliFailure{CliExit::badUsage,
+                          tr("--format takes %1, not \"%2\"").arg(formatList(), formatName)};
+
+    double size = defaultExportSize;
+    if (parser.isSet(sizeOption)) {
+        bool ok = false;
+        size = parser.value(sizeOption).toDouble(&ok);
+        if (!ok || !std::isfinite(size) || size <= 0)
+            return CliFailure{CliExit::badUsage,
+                              tr("--size takes a number above 0, not \"%1\"").arg(parser.value(sizeOption))};
+    }
+    // A bitmap side beyond what the renderer draws is a usage error, not a
+    // failed write: say so before encoding anything.
+    if (*format == ExportFormat::png && std::round(size) > maxRenderPixels)
+        return CliFailure{CliExit::badUsage,
+                          tr("--size for png is at most %1 pixels").arg(maxRenderPixels)};
+
+    if (!parser.isSet(outputOption))
+        return CliFailure{CliExit::badUsage, tr("export needs --output FILE, or - for standard output")};
+    const QString output = parser.value(outputOption);
+    if (output.isEmpty())
+        return CliFailure{CliExit::badUsage, tr("--output needs a file name, or - for standard output")};
+
+    CliFailure failure;
+    const std::optional<QRStyle> style = chosenStyle(invocation, &failure);
+    if (!style)
+        return failure;
+    const std::optional<QString> text = encodedTextForCli(invocation.input->payload, &failure);
+    if (!text)
+        return failure;
+    const std::optional<QRMatrix> matrix = matrixForCli(*text, style->correction, &failure);
+    if (!matrix)
+        return failure;
+
+    const std::optional<QByteArray> bytes = exportData(*format, *matrix, *style, size);
+    if (!bytes)
+        return CliFailure{CliExit::cannotWrite,
+                          tr("could not make the %1 at size %2").arg(title(*format), sizeLabel(*format, size))};
+    if (output == QLatin1String("-"))
+        return writeStandardOutput(*bytes);
+    QString why;
+    if (!exportDocument(*format, *bytes).writeToFile(output, &why))
+        return CliFailure{CliExit::cannotWrite, tr("could not write %1: %2").arg(output, why)};
+    return std::nullopt;
+}
+
+std::optional<CliFailure> runCheck(const CliInvocation &invocation)
+{
+    if (auto failure = unexpectedArguments(invocation.arguments))
+        return failure;
+    CliFailure failure;
+    const std::optional<QRStyle> style = chosenStyle(invocation, &failure);
+    if (!style)
+        return failure;
+    QByteArray lines;
+    for (const StyleWarning &warning : styleWarnings(*style))
+        lines += warning.message.toUtf8() + '\n';
+    return writeStandardOutput(lines);
+}
+
+} // namespace
+
+CliCommand exportCommand()
+{
+    CliCommand command;
+    command.name = QStringLiteral("export");
+    command.synopsis = QStringLiteral("INPUT --format png|svg|pdf [--size N] [--style FILE] --output OUT");
+    command.description = tr("the styled code as a file; OUT may be - for standard output");
+    command.readsInput = true;
+    command.options = {
+        QCommandLineOption(formatOption, tr("Export format: png, svg or pdf."), QStringLiteral("png|svg|pdf")),
+        QCommandLineOption(sizeOption, tr("Export size, pixels for png, points for svg and pdf; default: 1024."),
+                           QStringLiteral("N")),
+        styleFileOption(),
+        QCommandLineOption(outputOption, tr("Where export writes the file; - for standard output."),
+                           QStringLiteral("OUT")),
+    };
+    QString notes = tr("Export formats:");
+    for (ExportFormat format : allExportFormats)
+        notes += QStringLiteral("\n  %1  %2 (size in %3)").arg(storedValue(format), description(format), unitLabel(format));
+    command.helpNotes = notes;
+    command.run = runExport;
+    return command;
+}
+
+CliCommand checkCommand()
+{
+    CliCommand command;
+    command.name = QStringLiteral("check");
+    command.synopsis = QStringLiteral("INPUT [--style FILE]");
+    command.description = tr("each scan-safety warning that fires, one per line");
+    command.readsInput = true;
+    command.options = {styleFileOption()};
+    command.run = runCheck;
+    return command;
+}
+
+} // namespace velmora

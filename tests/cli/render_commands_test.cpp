@@ -1,0 +1,280 @@
+// velmora-cli export and check run as separate processes: the bytes they
+// write against the core's own output, which style wins, and the exit
+// status and message of every way they can fail.
+
+#include "content/PayloadEncoding.h"
+#include "content/PayloadJson.h"
+#include "library/SavedCode.h"
+#include "library/SavedStyle.h"
+#include "render/ExportFormat.h"
+#include "render/StyleChecks.h"
+#include "symbol/MatrixGenerator.h"
+#include "support/ScanDecode.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runCli(const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(QStringLiteral(VELMORA_CLI_PATH), arguments);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    CliRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QRPayload linkPayload(const QString &url)
+{
+    QRPayload payload;
+    payload.kind = PayloadKind::link;
+    payload.link.url = url;
+    return payload;
+}
+
+const QDateTime stamp = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+
+QByteArray savedCodeFile(const QRPayload &payload, const QRStyle &style)
+{
+    const SavedCode code(QUuid::createUuid(), QStringLiteral("Test"), payload, style, stamp, stamp);
+    return QJsonDocument(*code.toJson()).toJson();
+}
+
+QByteArray savedStyleFile(const QRStyle &style)
+{
+    const SavedStyle saved(QUuid::createUuid(), QStringLiteral("Look"), style, stamp, stamp);
+    return QJsonDocument(*saved.toJson()).toJson();
+}
+
+// A look far from the default, so output in the wrong style cannot pass.
+QRStyle codeStyle()
+{
+    QRStyle style;
+    style.correction = Correction::high;
+    style.moduleShape = ModuleShape::dot;
+    style.eyeShape = EyeShape::circle;
+    style.transparentBackground = true;
+    return style;
+}
+
+QRStyle presetStyle()
+{
+    QRStyle style;
+    style.correction = Correction::low;
+    style.gradientEnabled = true;
+    style.gradientAngle = 90;
+    style.moduleShape = ModuleShape::rounded;
+    return style;
+}
+
+class RenderCommandsTest : public ::testing::Test {
+protected:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // What the app would export for the same content.
+    static QByteArray expected(ExportFormat format, const QRPayload &payload, const QRStyle &style, double size)
+    {
+        const std::optional<QRMatrix> matrix = generateMatrix(encodedText(payload), style.correction);
+        return matrix ? exportData(format, *matrix, style, size).value_or(QByteArray()) : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    const QRPayload payload = linkPayload(QStringLiteral("https://velmora.example/cli"));
+};
+
+TEST_F(RenderCommandsTest, ExportWritesWhatTheAppWouldExport)
+{
+    const QString code = write(QStringLiteral("code.velmoracode"), savedCodeFile(payload, codeStyle()));
+    const QString preset = write(QStringLiteral("look.velmorastyle"), savedStyleFile(presetStyle()));
+    const QString bare = write(QStringLiteral("payload.json"), QJsonDocument(payloadToJson(payload)).toJson());
+    struct Row {
+        const char *name;
+        QStringList arguments;
+        ExportFormat format;
+        QRStyle style;
+        double size;
+    };
+    const Row rows[] = {
+        {"svg in the saved code's style, default size", {code, QStringLiteral("--format"), QStringLiteral("svg")},
+         ExportFormat::svg, codeStyle(), 1024},
+        {"pdf at a fractional size", {code, QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--size"), QStringLiteral("511.5")},
+         ExportFormat::pdf, codeStyle(), 511.5},
+        {"--style replaces the saved code's style", {code, QStringLiteral("--format"), QStringLiteral("svg"), QStringLiteral("--style"), preset},
+         ExportFormat::svg, presetStyle(), 1024},
+        {"a saved code can lend its style", {bare, QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--style"), code, QStringLiteral("--size"), QStringLiteral("300")},
+         ExportFormat::pdf, codeStyle(), 300},
+        {"a bare payload takes the default style", {bare, QStringLiteral("--format"), QStringLiteral("png"), QStringLiteral("--size"), QStringLiteral("290")},
+         ExportFormat::png, QRStyle{}, 290},
+        {"--kind input, format name in capitals", {QStringLiteral("--kind"), QStringLiteral("link"), QStringLiteral("--field"), QStringLiteral("url=") + payload.link.url,
+                                                    QStringLiteral("--format"), QStringLiteral("PNG"), QStringLiteral("--size"), QStringLiteral("300.5")},
+         ExportFormat::png, QRStyle{}, 300.5},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray want = expected(row.format, payload, row.style, row.size);
+        ASSERT_FALSE(want.isEmpty());
+
+        const QString out = dir.filePath(QStringLiteral("out.") + storedValue(row.format));
+        const CliRun toFile = runCli(QStringList{QStringLiteral("export")} + row.arguments
+                                     + QStringList{QStringLiteral("--output"), out});
+        EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
+        EXPECT_TRUE(toFile.out.isEmpty());
+        EXPECT_EQ(readFile(out), want);
+
+        const CliRun toStdout = runCli(QStringList{QStringLiteral("export")} + row.arguments
+                                       + QStringList{QStringLiteral("--output"), QStringLiteral("-")});
+        EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
+        EXPECT_EQ(toStdout.out, want);
+    }
+}
+
+TEST_F(RenderCommandsTest, ExportedPngScansAndUndecodableLogoIsNoError)
+{
+    QRStyle style;
+    style.logoData = QByteArray("not an image");
+    const QString code = write(QStringLiteral("code.velmoracode"), savedCodeFile(payload, style));
+    const CliRun run = runCli({QStringLiteral("export"), code, QStringLiteral("--format"), QStringLiteral("png"),
+                               QStringLiteral("--output"), QStringLiteral("-")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage image = QImage::fromData(run.out, "PNG");
+    EXPECT_EQ(image.size(), QSize(1024, 1024));
+    EXPECT_EQ(test::decodeWithZXing(image), payload.link.url.toUtf8());
+    style.logoData.reset();
+    EXPECT_EQ(run.out, expected(ExportFormat::png, payload, style, 1024)) << "drawn as without a logo";
+}
+
+TEST_F(RenderCommandsTest, ExportFailuresExitWithTheirStatusAndLeaveOutputAlone)
+{
+    const QString code = write(QStringLiteral("code.velmoracode"), savedCodeFile(payload, QRStyle{}));
+    const QString notJson = write(QStringLiteral("broken.velmorastyle"), "{ nope");
+    QJsonObject incomplete = QJsonDocument::fromJson(savedStyleFile(QRStyle{})).object();
+    QJsonObject styleObject = incomplete.value(QStringLiteral("style")).toObject();
+    styleObject.remove(QStringLiteral("logoScale"));
+    incomplete.insert(QStringLiteral("style"), styleObject);
+    const QString missingMember = write(QStringLiteral("incomplete.velmorastyle"), QJsonDocument(incomplete).toJson());
+    const QString blocker = write(QStringLiteral("blocker"), "keep me");
+    const QString existing = write(QStringLiteral("existing.png"), "old bytes");
+    const QString empty = write(QStringLiteral("empty.velmoracode"), savedCodeFile(linkPayload(QString()), QRStyle{}));
+
+    const QString fmt = QStringLiteral("--format");
+    const QString outOpt = QStringLiteral("--output");
+    struct Row {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        const char *messagePart;
+    };
+    const Row rows[] = {
+        {"no format", {code, outOpt, existing}, 1, "--format"},
+        {"unknown format", {code, fmt, QStringLiteral("gif"), outOpt, existing}, 1, "\"gif\""},
+        {"size zero", {code, fmt, QStringLiteral("png"), QStringLiteral("--size"), QStringLiteral("0"), outOpt, existing}, 1, "--size"},
+        {"size not a number", {code, fmt, QStringLiteral("pdf"), QStringLiteral("--size"), QStringLiteral("big"), outOpt, existing}, 1, "\"big\""},
+        {"png larger than can be drawn", {code, fmt, QStringLiteral("png"), QStringLiteral("--size"), QStringLiteral("40000"), outOpt, existing}, 1, "32767"},
+        {"no output", {code, fmt, QStringLiteral("png")}, 1, "--output"},
+        {"extra argument", {code, QStringLiteral("more"), fmt, QStringLiteral("png"), outOpt, existing}, 1, "\"more\""},
+        {"style file missing", {code, fmt, QStringLiteral("png"), QStringLiteral("--style"), dir.filePath(QStringLiteral("none.velmorastyle")), outOpt, existing}, 2, "none.velmorastyle"},
+        {"style file not JSON", {code, fmt, QStringLiteral("png"), QStringLiteral("--style"), notJson, outOpt, existing}, 2, "broken.velmorastyle"},
+        {"style record missing a member", {code, fmt, QStringLiteral("png"), QStringLiteral("--style"), missingMember, outOpt, existing}, 2, "logoScale"},
+        {"nothing to encode", {empty, fmt, QStringLiteral("svg"), outOpt, existing}, 3, "nothing to encode"},
+        {"output folder does not exist", {code, fmt, QStringLiteral("png"), outOpt, blocker + QStringLiteral("/code.png")}, 4, "code.png"},
+        {"output is a folder", {code, fmt, QStringLiteral("pdf"), outOpt, dir.path()}, 4, "could not write"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = runCli(QStringList{QStringLiteral("export")} + row.arguments);
+        EXPECT_EQ(run.exitCode, row.exitCode);
+        EXPECT_TRUE(run.err.startsWith("velmora-cli: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(row.messagePart)) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << "one line";
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(readFile(existing), QByteArray("old bytes"));
+        EXPECT_EQ(readFile(blocker), QByteArray("keep me"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6) << "no stray temporary files";
+}
+
+TEST_F(RenderCommandsTest, CheckPrintsEachWarningThatFires)
+{
+    QRStyle risky;
+    risky.foreground = {0.8, 0.8, 0.8, 1};
+    risky.quietZone = 2;
+    risky.correction = Correction::low;
+    risky.logoData = QByteArray("any bytes count as a logo");
+    QRStyle transparentRisky = risky;
+    transparentRisky.transparentBackground = true;
+
+    const QString safe = write(QStringLiteral("safe.velmoracode"), savedCodeFile(payload, QRStyle{}));
+    const QString riskyCode = write(QStringLiteral("risky.velmoracode"), savedCodeFile(payload, risky));
+    const QString riskyPreset = write(QStringLiteral("risky.velmorastyle"), savedStyleFile(transparentRisky));
+
+    const auto linesFor = [](const QRStyle &style) {
+        QByteArray lines;
+        for (const StyleWarning &warning : styleWarnings(style))
+            lines += warning.message.toUtf8() + '\n';
+        return lines;
+    };
+    struct Row {
+        const char *name;
+        QStringList arguments;
+        QByteArray out;
+    };
+    const Row rows[] = {
+        {"default style: nothing", {safe}, QByteArray()},
+        {"all three fire, in order", {riskyCode}, linesFor(risky)},
+        {"--style wins over the saved code", {safe, QStringLiteral("--style"), riskyPreset}, linesFor(transparentRisky)},
+        {"--kind input uses the default style", {QStringLiteral("--kind"), QStringLiteral("text"), QStringLiteral("--field"), QStringLiteral("body=hi")}, QByteArray()},
+    };
+    ASSERT_EQ(linesFor(risky).count('\n'), 3);
+    ASSERT_EQ(linesFor(transparentRisky).count('\n'), 2) << "no contrast warning without a painted background";
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = runCli(QStringList{QStringLiteral("check")} + row.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, row.out);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+
+    const CliRun bad = runCli({QStringLiteral("check"), safe, QStringLiteral("--style"), dir.path()});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains("is a folder")) << bad.err.toStdString();
+}
+
+} // namespace
+} // namespace velmora
