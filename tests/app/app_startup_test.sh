@@ -1,0 +1,30 @@
+#!/bin/sh
+# Starts the real application with a throw-away home and a synchronised
+# folder, lets it show its window and run its start-up task, and expects a
+# clean exit with the starter styles seeded into the synchronised folder.
+# Usage: app_startup_test.sh path/to/velmora
+set -u
+app=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/sync"
+export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
+export VELMORA_SYNC_DIR="$home/sync"
+unset VELMORA_UPDATE_FEED XDG_RUNTIME_DIR
+
+if command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a env QT_QPA_PLATFORM=xcb "$app" --quit-after-ms 3000
+else
+    QT_QPA_PLATFORM=offscreen "$app" --quit-after-ms 3000
+fi
+status=$?
+if [ "$status" -ne 0 ]; then
+    echo "velmora exited with $status (3: the window did not show or start-up did not finish)" >&2
+    exit 1
+fi
+styles=$(find "$home/sync/Styles" -name '*.velmorastyle' 2>/dev/null | wc -l)
+if [ "$styles" -ne 6 ]; then
+    echo "expected the six starter styles in the synchronised folder, found $styles" >&2
+    exit 1
+fi
+echo "velmora started, showed its window, synced and seeded the starters, and quit cleanly"
