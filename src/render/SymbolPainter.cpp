@@ -92,6 +92,24 @@ bool positiveFinite(double v)
     return std::isfinite(v) && v > 0;
 }
 
+// The logo shrunk to about the pixels it covers when it is much larger. The
+// best filter's cost grows with the reduction (a 3000-pixel logo took half a
+// second per render); an area-averaging reduction first leaves it a final
+// step of less than 2:1. Vector targets keep the full image.
+QImage reducedForBitmap(cairo_t *cr, const QImage &logo, const QRectF &target)
+{
+    double width = target.width();
+    double height = target.height();
+    cairo_user_to_device_distance(cr, &width, &height);
+    const int pixelsWide = static_cast<int>(std::ceil(std::abs(width)));
+    const int pixelsHigh = static_cast<int>(std::ceil(std::abs(height)));
+    if (pixelsWide < 1 || pixelsHigh < 1 || logo.width() <= 2 * pixelsWide
+        || logo.height() <= 2 * pixelsHigh)
+        return logo;
+    return logo.scaled(pixelsWide, pixelsHigh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 } // namespace
 
 DeviceColor deviceColor(const RGBAColor &color)
@@ -182,22 +200,22 @@ void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, co
     }
 
     const QRectF target = plate.imageRect(QSizeF(logo.width(), logo.height()));
-    const double scaleX = target.width() / logo.width();
-    const double scaleY = target.height() / logo.height();
-    // A degenerate scale would put the whole context into an error state.
-    if (!positiveFinite(scaleX) || !positiveFinite(scaleY) || !std::isfinite(target.x())
-        || !std::isfinite(target.y()))
+    // A degenerate square would put the whole context into an error state.
+    if (!positiveFinite(target.width()) || !positiveFinite(target.height())
+        || !std::isfinite(target.x()) || !std::isfinite(target.y()))
         return;
-    cairo_surface_t *surface = surfaceForImage(logo);
+    const bool bitmap = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+    const QImage image = bitmap ? reducedForBitmap(cr, logo, target) : logo;
+    cairo_surface_t *surface = surfaceForImage(image);
     if (!surface)
         return;
     cairo_save(cr);
     // The drawing space is y-up; the image's first row must land at the
     // visual top of its square, so flip back locally.
     cairo_translate(cr, target.x(), target.y() + target.height());
-    cairo_scale(cr, scaleX, -scaleY);
+    cairo_scale(cr, target.width() / image.width(), -target.height() / image.height());
     cairo_set_source_surface(cr, surface, 0, 0);
-    if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE)
+    if (bitmap)
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
     cairo_paint(cr);
     cairo_restore(cr);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -263,17 +265,56 @@ TEST(RasterRender, TransparentBackgroundCutsTheRoundedPlateOut)
 
 TEST(RasterRender, WideLogoFillsTheWidthAndIsCentredVertically)
 {
-    QRStyle style;
-    style.logoData = twoToneLogo(200, 100);
-    const std::optional<QImage> image = renderImage(allDarkMatrix(), style, 580);
-    ASSERT_TRUE(image);
     // Drawn 92.4 x 46.2 from y 266.9: red above the middle, blue below,
-    // plate colour above the band, logo right up to the square's sides.
-    EXPECT_TRUE(hasColor(image->pixel(LogoProbes::aboveWideLogo), style.background));
-    EXPECT_TRUE(hasColor(image->pixel(LogoProbes::logoTop), {1, 0, 0, 1}, 2));
-    EXPECT_TRUE(hasColor(image->pixel(LogoProbes::logoBottom), {0, 0, 1, 1}, 2));
-    EXPECT_TRUE(hasColor(image->pixel(246, 280), {1, 0, 0, 1}, 2));
-    EXPECT_TRUE(hasColor(image->pixel(333, 300), {0, 0, 1, 1}, 2));
+    // plate colour above the band, logo right up to the square's sides. The
+    // large logo is first reduced to about the pixels it covers.
+    for (const QSize logoSize : {QSize(200, 100), QSize(2000, 1000)}) {
+        SCOPED_TRACE(logoSize.width());
+        QRStyle style;
+        style.logoData = twoToneLogo(logoSize.width(), logoSize.height());
+        const std::optional<QImage> image = renderImage(allDarkMatrix(), style, 580);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(hasColor(image->pixel(LogoProbes::aboveWideLogo), style.background));
+        EXPECT_TRUE(hasColor(image->pixel(LogoProbes::logoTop), {1, 0, 0, 1}, 2));
+        EXPECT_TRUE(hasColor(image->pixel(LogoProbes::logoBottom), {0, 0, 1, 1}, 2));
+        EXPECT_TRUE(hasColor(image->pixel(246, 280), {1, 0, 0, 1}, 2));
+        EXPECT_TRUE(hasColor(image->pixel(333, 300), {0, 0, 1, 1}, 2));
+    }
+}
+
+// drawLogo on a context the caller set up: modules already painted, so a
+// transparent background needs the plate cleared, not just left unpainted.
+TEST(RasterRender, DrawLogoOnItsOwnFillsOrClearsThePlate)
+{
+    const RenderLayout layout{QRectF(0, 0, 580, 580), allDarkMatrix(), 4};
+    for (const bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        QRStyle style;
+        style.transparentBackground = transparent;
+        style.background = {1, 1, 0.8, 1};
+        style.logoData = twoToneLogo(100, 100);
+
+        QImage image(580, 580, QImage::Format_ARGB32_Premultiplied);
+        image.fill(qRgba(0, 0, 0, 255));
+        cairo_surface_t *surface = cairo_image_surface_create_for_data(
+            image.bits(), CAIRO_FORMAT_ARGB32, 580, 580, static_cast<int>(image.bytesPerLine()));
+        cairo_t *cr = cairo_create(surface);
+        cairo_translate(cr, 0, 580); // the y-up drawing space
+        cairo_scale(cr, 1, -1);
+        drawLogo(style, layout, cr);
+        EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+
+        const QRgb padding = image.pixel(LogoProbes::padding);
+        if (transparent)
+            EXPECT_EQ(qAlpha(padding), 0);
+        else
+            EXPECT_TRUE(hasColor(padding, style.background));
+        EXPECT_EQ(image.pixel(LogoProbes::outsideCorner), qRgba(0, 0, 0, 255));
+        EXPECT_TRUE(hasColor(image.pixel(LogoProbes::logoTop), {1, 0, 0, 1}, 2));
+        EXPECT_TRUE(hasColor(image.pixel(LogoProbes::logoBottom), {0, 0, 1, 1}, 2));
+    }
 }
 
 TEST(RasterRender, LogoThatDoesNotDecodeIsLeftOut)
