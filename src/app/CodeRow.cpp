@@ -135,7 +135,7 @@ void CodeRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
     const QRect kindRect(textLeft, titleRect.bottom() + 1 + lineSpacing, textWidth,
                          kindMetrics.height());
-    const int iconSide = kindMetrics.ascent();
+    const int iconSide = std::max(1, kindMetrics.height() - 2);
     const QRect iconRect(kindRect.left(), kindRect.top() + (kindRect.height() - iconSide) / 2,
                          iconSide, iconSide);
     const QIcon icon = kindIcon(index.data(CodeListModel::KindSymbolRole).toString());

@@ -141,6 +141,8 @@ LibrarySidebar::StatePanel LibrarySidebar::buildStatePanel(const QString &object
     state.panel = new QWidget(this);
     state.panel->setObjectName(objectName);
     state.panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Wide enough that the short description does not break into a narrow column.
+    state.panel->setMinimumWidth(minimumColumnWidth - 20);
     state.panel->setMaximumWidth(maximumColumnWidth - 40);
     auto *column = new QVBoxLayout(state.panel);
     column->setContentsMargins(16, 16, 16, 16);

@@ -10,6 +10,7 @@
 #include "library/CodeStore.h"
 
 #include <QAction>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,11 +52,15 @@ struct SidebarFixture {
     SidebarFixture()
     {
         EXPECT_TRUE(dir.isValid());
-        store = std::make_unique<CodeStore>(dir.path());
+        // A folder of its own, so the store's look for a legacy library beside
+        // it stays inside the temporary folder.
+        EXPECT_TRUE(QDir().mkpath(folder()));
+        store = std::make_unique<CodeStore>(folder());
         sidebar = std::make_unique<LibrarySidebar>(store.get());
         sidebar->resize(260, 600);
     }
 
+    QString folder() const { return dir.filePath(QStringLiteral("Codes")); }
     QWidget *panel(const char *name) const { return sidebar->findChild<QWidget *>(name); }
     QString label(const char *name) const
     {
@@ -247,7 +252,7 @@ TEST(LibrarySidebarWidget, ThumbnailIsOpaqueWithATwoModuleMarginAndLeavesTheStyl
     }
 
     EXPECT_EQ(f.store->codes().first().style, stored);
-    CodeStore reread(f.dir.path());
+    CodeStore reread(f.folder());
     ASSERT_EQ(reread.codes().size(), 1);
     EXPECT_EQ(reread.codes().first().style, stored);
 }
