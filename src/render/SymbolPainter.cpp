@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QHashFunctions>
 #include <QImageReader>
 
 #include <cairo.h>
@@ -120,6 +121,11 @@ DeviceColor deviceColor(const RGBAColor &color)
             return DeviceColor{0, 0, 0, 1};
     return DeviceColor{std::clamp(color.red, 0.0, 1.0), std::clamp(color.green, 0.0, 1.0),
                        std::clamp(color.blue, 0.0, 1.0), std::clamp(color.alpha, 0.0, 1.0)};
+}
+
+std::size_t qHash(const DeviceColor &color, std::size_t seed) noexcept
+{
+    return qHashMulti(seed, color.red, color.green, color.blue, color.alpha);
 }
 
 std::optional<QImage> decodeLogo(const QRStyle &style)

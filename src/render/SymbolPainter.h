@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <optional>
 
 // cairo's own opaque handle, declared the way cairo.h declares it, so that
@@ -27,6 +28,8 @@ struct DeviceColor {
     double alpha = 1;
     bool operator==(const DeviceColor &) const = default;
 };
+
+std::size_t qHash(const DeviceColor &color, std::size_t seed = 0) noexcept;
 
 /// The style colour clamped to 0...1; opaque black when any component is not
 /// a finite number (the library cannot represent it).
