@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -145,7 +147,7 @@ LibrarySidebar::StatePanel LibrarySidebar::buildStatePanel(const QString &object
     state.panel->setMinimumWidth(minimumColumnWidth - 20);
     state.panel->setMaximumWidth(maximumColumnWidth - 40);
     auto *column = new QVBoxLayout(state.panel);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(8, 16, 8, 16);
     column->setSpacing(6);
 
     state.symbol = new QLabel(state.panel);
@@ -329,9 +331,17 @@ void LibrarySidebar::updateIcons()
     m_newButton->setIcon(symbolIcon(QStringLiteral("plus")));
     m_searchIcon->setIcon(symbolIcon(QStringLiteral("magnifyingglass")));
     for (StatePanel *state : {&m_emptyState, &m_noResults}) {
-        const QIcon icon = symbolIcon(state->symbolName);
-        state->symbol->setPixmap(
-            icon.pixmap(QSize(stateSymbolSide, stateSymbolSide), devicePixelRatioF()));
+        // Dimmed like secondary text, so the title stays the first thing read.
+        const QPixmap full = symbolIcon(state->symbolName)
+                                 .pixmap(QSize(stateSymbolSide, stateSymbolSide), devicePixelRatioF());
+        QPixmap dimmed(full.size());
+        dimmed.setDevicePixelRatio(full.devicePixelRatio());
+        dimmed.fill(Qt::transparent);
+        QPainter painter(&dimmed);
+        painter.setOpacity(secondaryTextColor(palette()).alphaF());
+        painter.drawPixmap(0, 0, full);
+        painter.end();
+        state->symbol->setPixmap(dimmed);
     }
 }
 
