@@ -11,6 +11,8 @@
 #include "app/LibrarySidebar.h"
 #include "app/CodeListModel.h"
 #include "app/MainWindow.h"
+#include "app/UpdateChecker.h"
+#include "app/VelmoraApp.h"
 #include "library/CodeStore.h"
 #include "library/ItemFiles.h"
 #include "library/StyleStore.h"
@@ -28,11 +30,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -476,4 +482,90 @@ TEST(EncodedTextBlock, CopiedLastsFromTheLastCopy)
     EXPECT_GT(timer->remainingTime(), 1000) << "a second copy restarts the wait";
     EXPECT_EQ(button->text(), QStringLiteral("Copied"));
     EXPECT_TRUE(waitFor([&] { return button->text() == QStringLiteral("Copy"); }, 3000));
+}
+
+namespace {
+
+// Serves one appcast naming release `version` to every request on loopback.
+class FeedServer {
+public:
+    explicit FeedServer(const QByteArray &version)
+    {
+        const QByteArray feed = "<?xml version=\"1.0\"?><rss version=\"2.0\" "
+                                "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
+                                "<channel><item><title>Velmora</title><enclosure url=\"https://example.org/v.tar.gz\" "
+                                "sparkle:version=\"" + version + "\"/></item></channel></rss>";
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, feed] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, feed] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(feed.size())
+                              + "\r\nConnection: close\r\n\r\n" + feed);
+                socket->disconnectFromHost();
+            });
+        });
+        qputenv("VELMORA_UPDATE_FEED", QStringLiteral("http://127.0.0.1:%1/appcast.xml")
+                                           .arg(server.serverPort()).toUtf8());
+        QSettings().remove(QStringLiteral("updates/lastCheck")); // no once-a-day skip
+    }
+    ~FeedServer() { qunsetenv("VELMORA_UPDATE_FEED"); }
+
+    QTcpServer server;
+};
+
+QMessageBox *updateAlert(const VelmoraApp &app)
+{
+    return app.window()->findChild<QMessageBox *>(QStringLiteral("updateAlert"));
+}
+
+} // namespace
+
+TEST(VelmoraApp, StartsUpWhenTheWindowFirstShows)
+{
+    QTemporaryDir codes, styles;
+    VelmoraApp app(QStringLiteral("1.0"), codes.path(), styles.path());
+    EXPECT_EQ(app.window()->size(), QSize(1060, 720));
+    QSignalSpy finished(&app, &VelmoraApp::startupFinished);
+    QTest::qWait(50);
+    EXPECT_EQ(finished.count(), 0) << "nothing starts before the window shows";
+
+    app.window()->show();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(5000));
+    EXPECT_EQ(app.styleStore()->styles().size(), 6) << "the starter styles are added";
+    EXPECT_TRUE(app.store()->codes().isEmpty()) << "samples come only on request";
+    app.window()->hide();
+    app.window()->show();
+    QTest::qWait(50);
+    EXPECT_EQ(finished.count(), 1) << "once per window";
+
+    // Without a feed the launch check stays silent and the menu item answers.
+    EXPECT_FALSE(updateAlert(app));
+    app.window()->action(QStringLiteral("action.checkForUpdates"))->trigger();
+    ASSERT_TRUE(waitFor([&] { return updateAlert(app) != nullptr; }));
+    EXPECT_EQ(updateAlert(app)->windowTitle(), QStringLiteral("Velmora"));
+    EXPECT_TRUE(updateAlert(app)->text().startsWith(QStringLiteral("This is Velmora 1.0.")));
+}
+
+TEST(VelmoraApp, TheLaunchCheckSpeaksOnlyOfANewerRelease)
+{
+    struct Row {
+        const char *name;
+        QByteArray served;
+        bool speaks;
+    };
+    const Row rows[] = {{"up to date", "1.0", false}, {"newer release", "1.2", true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FeedServer feed(row.served);
+        QTemporaryDir codes, styles;
+        VelmoraApp app(QStringLiteral("1.0"), codes.path(), styles.path());
+        QSignalSpy checked(app.updater(), &UpdateChecker::checkFinished);
+        ASSERT_TRUE(checked.wait(10000));
+        QTest::qWait(20);
+        ASSERT_EQ(updateAlert(app) != nullptr, row.speaks);
+        if (row.speaks) {
+            EXPECT_TRUE(updateAlert(app)->text().contains(QStringLiteral("1.2")));
+        }
+    }
 }
