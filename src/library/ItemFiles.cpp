@@ -186,20 +186,35 @@ std::optional<QString> removeFileLocked(const QString &path)
     return std::nullopt;
 }
 
-void forEachItemFile(const QString &folder, const char *extension,
-                     const std::function<void(const QString &path, const QByteArray &bytes)> &visit)
+QStringList itemFilePaths(const QString &folder, const char *extension)
 {
     const QDir dir(folder);
     const QString suffix = u'.' + QLatin1String(extension);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString &name : names) {
-        if (!name.endsWith(suffix, Qt::CaseSensitive))
-            continue;
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        visit(path, file.readAll());
+    QStringList paths;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (name.endsWith(suffix, Qt::CaseSensitive))
+            paths.append(dir.filePath(name));
+    }
+    return paths;
+}
+
+std::optional<QByteArray> readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+void forEachItemFile(const QString &folder, const char *extension,
+                     const std::function<void(const QString &path, const QByteArray &bytes)> &visit)
+{
+    for (const QString &path : itemFilePaths(folder, extension)) {
+        if (const auto bytes = readWholeFile(path))
+            visit(path, *bytes);
     }
 }
 

@@ -21,8 +21,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <functional>
 #include <optional>
@@ -46,10 +48,16 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
 /// Removes `path` under the writer lock; a missing file is no error.
 std::optional<QString> removeFileLocked(const QString &path);
 
-/// Calls `visit` with the path and bytes of each direct entry of `folder`
-/// (hidden ones included) that is a file whose name ends in "." + `extension`
-/// exactly (case-sensitive), in file-name order. Unlistable folders and
-/// unreadable files are skipped.
+/// Paths of the direct entries of `folder` (hidden ones included) that are
+/// files whose names end in "." + `extension` exactly (case-sensitive), in
+/// file-name order. Empty when the folder cannot be listed.
+QStringList itemFilePaths(const QString &folder, const char *extension);
+
+/// The whole content of the file, or nothing when it cannot be read.
+std::optional<QByteArray> readWholeFile(const QString &path);
+
+/// Calls `visit` with the path and bytes of each readable file of
+/// itemFilePaths(folder, extension), in that order.
 void forEachItemFile(const QString &folder, const char *extension,
                      const std::function<void(const QString &path, const QByteArray &bytes)> &visit);
 
@@ -98,17 +106,36 @@ std::optional<QString> writeItem(const Item &item, const QString &folder,
                                durability);
 }
 
+/// From this many files on, loading reads and decodes on all cores.
+inline constexpr qsizetype parallelLoadThreshold = 64;
+
 /// Every readable record of `folder`, in file-name order; undecodable files
 /// are skipped silently. Not de-duplicated: two files carrying one "id" give
 /// two records.
 template <LibraryItem Item>
 QList<Item> loadItems(const QString &folder)
 {
+    const QStringList paths = itemFilePaths(folder, Item::fileExtension);
+    const auto load = [](const QString &path) -> std::optional<Item> {
+        const auto bytes = readWholeFile(path);
+        return bytes ? decodeItem<Item>(*bytes) : std::nullopt;
+    };
+    // Decoding is pure, so a large folder is read on worker threads; the
+    // result keeps the file-name order either way.
+    QList<std::optional<Item>> decoded;
+    if (paths.size() < parallelLoadThreshold) {
+        decoded.reserve(paths.size());
+        for (const QString &path : paths)
+            decoded.append(load(path));
+    } else {
+        decoded = QtConcurrent::blockingMapped<QList<std::optional<Item>>>(paths, load);
+    }
     QList<Item> items;
-    forEachItemFile(folder, Item::fileExtension, [&](const QString &, const QByteArray &bytes) {
-        if (auto item = decodeItem<Item>(bytes))
+    items.reserve(decoded.size());
+    for (auto &item : decoded) {
+        if (item)
             items.append(std::move(*item));
-    });
+    }
     return items;
 }
 

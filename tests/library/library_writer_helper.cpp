@@ -14,9 +14,12 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <csignal>
+#include <sys/prctl.h>
 
 int main(int argc, char **argv)
 {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the test that started us
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 5) {
