@@ -31,7 +31,8 @@ ActionBar::ActionBar(QWidget *parent) : QWidget(parent)
     m_discard->setObjectName(QStringLiteral("actionBar.discard"));
     // A destructive action reads in the theme's warning colour.
     QPalette destructive = m_discard->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(0xD7, 0x3A, 0x31));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        destructive.setColor(group, QPalette::ButtonText, QColor(0xD7, 0x3A, 0x31));
     m_discard->setPalette(destructive);
     m_save = new QPushButton;
     m_save->setObjectName(QStringLiteral("actionBar.save"));
