@@ -9,6 +9,8 @@
 #include <QFutureWatcher>
 #include <QMessageBox>
 
+#include <functional>
+
 namespace velmora {
 
 namespace {
