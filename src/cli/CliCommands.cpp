@@ -11,7 +11,10 @@ namespace velmora {
     COMMAND(encodeCommand)                                                                       \
     COMMAND(matrixCommand)                                                                       \
     COMMAND(exportCommand)                                                                       \
-    COMMAND(checkCommand)
+    COMMAND(checkCommand)                                                                        \
+    COMMAND(samplesCommand)                                                                      \
+    COMMAND(startersCommand)                                                                     \
+    COMMAND(libraryCommand)
 
 #define VELMORA_DECLARE_COMMAND(factory) CliCommand factory();
 VELMORA_CLI_COMMANDS(VELMORA_DECLARE_COMMAND)
