@@ -4,6 +4,7 @@
 // extension and folder name, and a JSON form both ways. SavedCode and
 // SavedStyle are the two library items.
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
