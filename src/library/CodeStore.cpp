@@ -132,9 +132,13 @@ const QString &CodeStore::searchText(const SavedCode &code) const
 {
     auto entry = m_searchCache.find(code.id);
     if (entry == m_searchCache.end() || entry->name != code.name || entry->payload != code.payload) {
-        const QString text = (code.name + u'\n' + summary(code.payload) + u'\n' + searchableEncoding(code.payload)
-                              + u'\n' + title(code.payload.kind))
-                                 .toLower();
+        const QString summaryText = summary(code.payload);
+        const QString encoding = searchableEncoding(code.payload);
+        const QString kindTitle = title(code.payload.kind);
+        QString text;
+        text.reserve(code.name.size() + summaryText.size() + encoding.size() + kindTitle.size() + 3);
+        text.append(code.name).append(u'\n').append(summaryText).append(u'\n').append(encoding).append(u'\n').append(kindTitle);
+        text = std::move(text).toLower();
         entry = m_searchCache.insert(code.id, SearchEntry{code.name, code.payload, text});
     }
     return entry->text;
