@@ -16,6 +16,7 @@
 #include "library/RecordJsonWriter.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ std::optional<Item> decodeItem(const QByteArray &bytes, QString *whyNot = nullpt
     }
     if (!document.isObject()) {
         if (whyNot)
-            *whyNot = QStringLiteral("the file does not hold a JSON object");
+            *whyNot = QCoreApplication::translate("RecordFormat", "the file does not hold a JSON object");
         return std::nullopt;
     }
     return Item::fromJson(document.object(), whyNot);

@@ -1,5 +1,6 @@
 #include "library/RecordFormat.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 
 #include <cmath>
@@ -38,7 +39,7 @@ std::optional<QJsonValue> member(const QJsonObject &object, const QString &key, 
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd()) {
-        setReason(whyNot, QStringLiteral("record is missing \"%1\"").arg(key));
+        setReason(whyNot, QCoreApplication::translate("RecordFormat", "record is missing \"%1\"").arg(key));
         return std::nullopt;
     }
     return it.value();
@@ -122,7 +123,7 @@ std::optional<QString> stringMember(const QJsonObject &object, const QString &ke
     if (!value)
         return std::nullopt;
     if (!value->isString()) {
-        setReason(whyNot, QStringLiteral("\"%1\" is not a string").arg(key));
+        setReason(whyNot, QCoreApplication::translate("RecordFormat", "\"%1\" is not a string").arg(key));
         return std::nullopt;
     }
     return value->toString();
@@ -134,7 +135,7 @@ std::optional<QJsonObject> objectMember(const QJsonObject &object, const QString
     if (!value)
         return std::nullopt;
     if (!value->isObject()) {
-        setReason(whyNot, QStringLiteral("\"%1\" is not an object").arg(key));
+        setReason(whyNot, QCoreApplication::translate("RecordFormat", "\"%1\" is not an object").arg(key));
         return std::nullopt;
     }
     return value->toObject();
@@ -147,7 +148,7 @@ std::optional<QUuid> uuidMember(const QJsonObject &object, const QString &key, Q
         return std::nullopt;
     const auto id = uuidFromText(*text);
     if (!id)
-        setReason(whyNot, QStringLiteral("\"%1\" is not a UUID").arg(key));
+        setReason(whyNot, QCoreApplication::translate("RecordFormat", "\"%1\" is not a UUID").arg(key));
     return id;
 }
 
@@ -158,7 +159,7 @@ std::optional<QDateTime> instantMember(const QJsonObject &object, const QString 
         return std::nullopt;
     const auto instant = isoInstantFromText(*text);
     if (!instant)
-        setReason(whyNot, QStringLiteral("\"%1\" is not a date-time with whole seconds").arg(key));
+        setReason(whyNot, QCoreApplication::translate("RecordFormat", "\"%1\" is not a date-time with whole seconds").arg(key));
     return instant;
 }
 

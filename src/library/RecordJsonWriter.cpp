@@ -1,5 +1,6 @@
 #include "library/RecordJsonWriter.h"
 
+#include <QCoreApplication>
 #include <QCborValue>
 #include <QJsonArray>
 
@@ -74,7 +75,7 @@ struct Writer {
         }
         const QByteArray text = jsonNumberText(v.toDouble());
         if (text.isEmpty()) {
-            failure = QStringLiteral("\"%1\" is not a finite number").arg(key);
+            failure = QCoreApplication::translate("RecordFormat", "\"%1\" is not a finite number").arg(key);
             return false;
         }
         out.append(text);

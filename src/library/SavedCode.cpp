@@ -5,6 +5,7 @@
 #include "library/RecordFormat.h"
 #include "render/StyleJson.h"
 
+#include <QCoreApplication>
 #include <QHashFunctions>
 
 
@@ -40,14 +41,14 @@ std::optional<QJsonObject> SavedCode::toJson(QString *whyNot) const
     // could silently turn into null.
     if (const auto bad = nonFiniteStyleMember(style)) {
         if (whyNot)
-            *whyNot = QStringLiteral("\"%1\" is not a finite number").arg(*bad);
+            *whyNot = QCoreApplication::translate("RecordFormat", "\"%1\" is not a finite number").arg(*bad);
         return std::nullopt;
     }
     const QString created = isoInstantText(createdAt);
     const QString updated = isoInstantText(updatedAt);
     if (created.isEmpty() || updated.isEmpty()) {
         if (whyNot)
-            *whyNot = QStringLiteral("the record's dates cannot be written");
+            *whyNot = QCoreApplication::translate("RecordFormat", "the record's dates cannot be written");
         return std::nullopt;
     }
     QJsonObject json;
@@ -64,7 +65,7 @@ std::optional<SavedCode> SavedCode::fromJson(const QJsonValue &json, QString *wh
 {
     if (!json.isObject()) {
         if (whyNot)
-            *whyNot = QStringLiteral("a saved code is not a JSON object");
+            *whyNot = QCoreApplication::translate("RecordFormat", "a saved code is not a JSON object");
         return std::nullopt;
     }
     const QJsonObject object = json.toObject();

@@ -34,14 +34,14 @@ std::optional<QJsonObject> SavedStyle::toJson(QString *whyNot) const
 {
     if (const auto bad = nonFiniteStyleMember(style)) {
         if (whyNot)
-            *whyNot = QStringLiteral("\"%1\" is not a finite number").arg(*bad);
+            *whyNot = QCoreApplication::translate("RecordFormat", "\"%1\" is not a finite number").arg(*bad);
         return std::nullopt;
     }
     const QString created = isoInstantText(createdAt);
     const QString updated = isoInstantText(updatedAt);
     if (created.isEmpty() || updated.isEmpty()) {
         if (whyNot)
-            *whyNot = QStringLiteral("the record's dates cannot be written");
+            *whyNot = QCoreApplication::translate("RecordFormat", "the record's dates cannot be written");
         return std::nullopt;
     }
     QJsonObject json;
@@ -57,7 +57,7 @@ std::optional<SavedStyle> SavedStyle::fromJson(const QJsonValue &json, QString *
 {
     if (!json.isObject()) {
         if (whyNot)
-            *whyNot = QStringLiteral("a saved style is not a JSON object");
+            *whyNot = QCoreApplication::translate("RecordFormat", "a saved style is not a JSON object");
         return std::nullopt;
     }
     const QJsonObject object = json.toObject();
