@@ -17,6 +17,7 @@
 #include "library/ItemFiles.h"
 #include "library/StyleStore.h"
 #include "render/CodePreview.h"
+#include "render/StyleEditor.h"
 #include "support/ScanDecode.h"
 #include "symbol/MatrixGenerator.h"
 
@@ -385,6 +386,14 @@ TEST_F(MainWindowTest, OnlyTextAndCorrectionRegenerateTheMatrix)
     shapes->setCurrentIndex(2);
     type("nameField", QStringLiteral("Menu"));
     EXPECT_NE(content().draft().style.moduleShape, ModuleShape::square);
+    EXPECT_EQ(content().generationCount(), afterTyping);
+
+    // A colour edit arrives the way every style control reports one.
+    auto *styleEditor = child<StyleEditor>(editor(), QStringLiteral("styleEditor"));
+    QRStyle recoloured = content().draft().style;
+    recoloured.foreground = RGBAColor{0.6, 0.1, 0.2, 1.0};
+    emit styleEditor->styleChanged(recoloured);
+    EXPECT_EQ(content().draft().style.foreground, recoloured.foreground);
     EXPECT_EQ(content().generationCount(), afterTyping);
 
     // A new share file follows a new size; the matrix does not.
