@@ -1,5 +1,7 @@
 #include "library/RecordFormat.h"
 
+#include "render/StyleJson.h"
+
 #include <QCoreApplication>
 #include <QJsonValue>
 
@@ -189,6 +191,63 @@ std::optional<QString> nonFiniteStyleMember(const QRStyle &style)
             return QStringLiteral("style.%1").arg(QLatin1String(key));
     }
     return std::nullopt;
+}
+
+std::optional<QJsonObject> recordBasicsToJson(const RecordBasics &basics, QString *whyNot)
+{
+    // Checked on the record itself: the JSON layer must never see a NaN it
+    // could silently turn into null.
+    if (const auto bad = nonFiniteStyleMember(basics.style)) {
+        if (whyNot)
+            *whyNot = QStringLiteral("\"%1\" is not a finite number").arg(*bad);
+        return std::nullopt;
+    }
+    const QString created = isoInstantText(basics.createdAt);
+    const QString updated = isoInstantText(basics.updatedAt);
+    if (created.isEmpty() || updated.isEmpty()) {
+        if (whyNot)
+            *whyNot = QStringLiteral("the record's dates cannot be written");
+        return std::nullopt;
+    }
+    QJsonObject json;
+    json.insert(QStringLiteral("createdAt"), created);
+    json.insert(QStringLiteral("id"), uuidText(basics.id));
+    json.insert(QStringLiteral("name"), basics.name);
+    json.insert(QStringLiteral("style"), styleToJson(basics.style));
+    json.insert(QStringLiteral("updatedAt"), updated);
+    return json;
+}
+
+std::optional<RecordBasics> recordBasicsFromJson(const QJsonValue &json, const char *what,
+                                                 QJsonObject *object, QString *whyNot)
+{
+    if (!json.isObject()) {
+        if (whyNot)
+            *whyNot = QStringLiteral("%1 is not a JSON object").arg(QLatin1String(what));
+        return std::nullopt;
+    }
+    const QJsonObject record = json.toObject();
+    const auto createdAt = instantMember(record, QStringLiteral("createdAt"), whyNot);
+    if (!createdAt)
+        return std::nullopt;
+    const auto id = uuidMember(record, QStringLiteral("id"), whyNot);
+    if (!id)
+        return std::nullopt;
+    const auto name = stringMember(record, QStringLiteral("name"), whyNot);
+    if (!name)
+        return std::nullopt;
+    const auto styleJson = objectMember(record, QStringLiteral("style"), whyNot);
+    if (!styleJson)
+        return std::nullopt;
+    auto style = styleFromJson(*styleJson, whyNot);
+    if (!style)
+        return std::nullopt;
+    const auto updatedAt = instantMember(record, QStringLiteral("updatedAt"), whyNot);
+    if (!updatedAt)
+        return std::nullopt;
+    if (object)
+        *object = record;
+    return RecordBasics{*id, *name, std::move(*style), *createdAt, *updatedAt};
 }
 
 } // namespace velmora

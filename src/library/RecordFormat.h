@@ -44,4 +44,25 @@ std::optional<QDateTime> instantMember(const QJsonObject &object, const QString 
 /// this before building JSON, which would keep no trace of a NaN.
 std::optional<QString> nonFiniteStyleMember(const QRStyle &style);
 
+/// What both record types carry besides their own content.
+struct RecordBasics {
+    QUuid id;
+    QString name;
+    QRStyle style;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+};
+
+/// The object with "createdAt", "id", "name", "style" and "updatedAt"; the
+/// caller adds its own members. Nothing when a number of the style is not
+/// finite or an instant cannot be written; `whyNot` then says which.
+std::optional<QJsonObject> recordBasicsToJson(const RecordBasics &basics, QString *whyNot);
+
+/// Reads the shared members of a record object strictly. `what` names the
+/// record kind in the reason for a value that is not an object, e.g.
+/// "a saved code". On success `object` (when given) receives the object so the
+/// caller can read its own members.
+std::optional<RecordBasics> recordBasicsFromJson(const QJsonValue &json, const char *what,
+                                                 QJsonObject *object, QString *whyNot);
+
 } // namespace velmora

@@ -3,7 +3,6 @@
 #include "content/PayloadEncoding.h"
 #include "content/PayloadJson.h"
 #include "library/RecordFormat.h"
-#include "render/StyleJson.h"
 
 #include <QCoreApplication>
 #include <QHashFunctions>
@@ -37,46 +36,17 @@ QString SavedCode::effectiveName() const
 
 std::optional<QJsonObject> SavedCode::toJson(QString *whyNot) const
 {
-    // Checked on the record itself: the JSON layer must never see a NaN it
-    // could silently turn into null.
-    if (const auto bad = nonFiniteStyleMember(style)) {
-        if (whyNot)
-            *whyNot = QCoreApplication::translate("RecordFormat", "\"%1\" is not a finite number").arg(*bad);
-        return std::nullopt;
-    }
-    const QString created = isoInstantText(createdAt);
-    const QString updated = isoInstantText(updatedAt);
-    if (created.isEmpty() || updated.isEmpty()) {
-        if (whyNot)
-            *whyNot = QCoreApplication::translate("RecordFormat", "the record's dates cannot be written");
-        return std::nullopt;
-    }
-    QJsonObject json;
-    json.insert(QStringLiteral("createdAt"), created);
-    json.insert(QStringLiteral("id"), uuidText(id));
-    json.insert(QStringLiteral("name"), name);
-    json.insert(QStringLiteral("payload"), payloadToJson(payload));
-    json.insert(QStringLiteral("style"), styleToJson(style));
-    json.insert(QStringLiteral("updatedAt"), updated);
+    auto json = recordBasicsToJson({id, name, style, createdAt, updatedAt}, whyNot);
+    if (json)
+        json->insert(QStringLiteral("payload"), payloadToJson(payload));
     return json;
 }
 
 std::optional<SavedCode> SavedCode::fromJson(const QJsonValue &json, QString *whyNot)
 {
-    if (!json.isObject()) {
-        if (whyNot)
-            *whyNot = QCoreApplication::translate("RecordFormat", "a saved code is not a JSON object");
-        return std::nullopt;
-    }
-    const QJsonObject object = json.toObject();
-    const auto createdAt = instantMember(object, QStringLiteral("createdAt"), whyNot);
-    if (!createdAt)
-        return std::nullopt;
-    const auto id = uuidMember(object, QStringLiteral("id"), whyNot);
-    if (!id)
-        return std::nullopt;
-    const auto name = stringMember(object, QStringLiteral("name"), whyNot);
-    if (!name)
+    QJsonObject object;
+    auto basics = recordBasicsFromJson(json, "a saved code", &object, whyNot);
+    if (!basics)
         return std::nullopt;
     const auto payloadJson = objectMember(object, QStringLiteral("payload"), whyNot);
     if (!payloadJson)
@@ -84,16 +54,8 @@ std::optional<SavedCode> SavedCode::fromJson(const QJsonValue &json, QString *wh
     auto payload = payloadFromJson(*payloadJson, whyNot);
     if (!payload)
         return std::nullopt;
-    const auto styleJson = objectMember(object, QStringLiteral("style"), whyNot);
-    if (!styleJson)
-        return std::nullopt;
-    auto style = styleFromJson(*styleJson, whyNot);
-    if (!style)
-        return std::nullopt;
-    const auto updatedAt = instantMember(object, QStringLiteral("updatedAt"), whyNot);
-    if (!updatedAt)
-        return std::nullopt;
-    return SavedCode(*id, *name, std::move(*payload), std::move(*style), *createdAt, *updatedAt);
+    return SavedCode(basics->id, std::move(basics->name), std::move(*payload),
+                     std::move(basics->style), basics->createdAt, basics->updatedAt);
 }
 
 std::size_t qHash(const SavedCode &code, std::size_t seed) noexcept

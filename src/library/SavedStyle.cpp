@@ -1,7 +1,6 @@
 #include "library/SavedStyle.h"
 
 #include "library/RecordFormat.h"
-#include "render/StyleJson.h"
 
 #include <QCoreApplication>
 #include <QHashFunctions>
@@ -32,54 +31,16 @@ QString SavedStyle::effectiveName() const
 
 std::optional<QJsonObject> SavedStyle::toJson(QString *whyNot) const
 {
-    if (const auto bad = nonFiniteStyleMember(style)) {
-        if (whyNot)
-            *whyNot = QCoreApplication::translate("RecordFormat", "\"%1\" is not a finite number").arg(*bad);
-        return std::nullopt;
-    }
-    const QString created = isoInstantText(createdAt);
-    const QString updated = isoInstantText(updatedAt);
-    if (created.isEmpty() || updated.isEmpty()) {
-        if (whyNot)
-            *whyNot = QCoreApplication::translate("RecordFormat", "the record's dates cannot be written");
-        return std::nullopt;
-    }
-    QJsonObject json;
-    json.insert(QStringLiteral("createdAt"), created);
-    json.insert(QStringLiteral("id"), uuidText(id));
-    json.insert(QStringLiteral("name"), name);
-    json.insert(QStringLiteral("style"), styleToJson(style));
-    json.insert(QStringLiteral("updatedAt"), updated);
-    return json;
+    return recordBasicsToJson({id, name, style, createdAt, updatedAt}, whyNot);
 }
 
 std::optional<SavedStyle> SavedStyle::fromJson(const QJsonValue &json, QString *whyNot)
 {
-    if (!json.isObject()) {
-        if (whyNot)
-            *whyNot = QCoreApplication::translate("RecordFormat", "a saved style is not a JSON object");
+    auto basics = recordBasicsFromJson(json, "a saved style", nullptr, whyNot);
+    if (!basics)
         return std::nullopt;
-    }
-    const QJsonObject object = json.toObject();
-    const auto createdAt = instantMember(object, QStringLiteral("createdAt"), whyNot);
-    if (!createdAt)
-        return std::nullopt;
-    const auto id = uuidMember(object, QStringLiteral("id"), whyNot);
-    if (!id)
-        return std::nullopt;
-    const auto name = stringMember(object, QStringLiteral("name"), whyNot);
-    if (!name)
-        return std::nullopt;
-    const auto styleJson = objectMember(object, QStringLiteral("style"), whyNot);
-    if (!styleJson)
-        return std::nullopt;
-    auto style = styleFromJson(*styleJson, whyNot);
-    if (!style)
-        return std::nullopt;
-    const auto updatedAt = instantMember(object, QStringLiteral("updatedAt"), whyNot);
-    if (!updatedAt)
-        return std::nullopt;
-    return SavedStyle(*id, *name, std::move(*style), *createdAt, *updatedAt);
+    return SavedStyle(basics->id, std::move(basics->name), std::move(basics->style),
+                      basics->createdAt, basics->updatedAt);
 }
 
 std::size_t qHash(const SavedStyle &style, std::size_t seed) noexcept
