@@ -16,12 +16,17 @@ QString tr(const char *english)
 
 const char *const colorKeys[] = {"red", "green", "blue", "alpha"};
 
-// Reads one colour; `context` names where it sits ("color", or `style "foreground"`)
-// so that the reason points at the member a user would look for in the file.
-std::optional<RGBAColor> readColor(const QJsonValue &json, const QString &context, QString *whyNot)
+// Reads one colour; the reason names where it sits ("color", or `style
+// "foreground"` for the style member `member`) so that it points at what a
+// user would look for in the file. The name is only built on failure: styles
+// are read for every record of a library.
+std::optional<RGBAColor> readColor(const QJsonValue &json, const char *member, QString *whyNot)
 {
+    const auto context = [member] {
+        return member ? tr("style \"%1\"").arg(QLatin1String(member)) : tr("color");
+    };
     if (!json.isObject()) {
-        *whyNot = tr("%1 is not an object").arg(context);
+        *whyNot = tr("%1 is not an object").arg(context());
         return std::nullopt;
     }
     const QJsonObject object = json.toObject();
@@ -30,11 +35,11 @@ std::optional<RGBAColor> readColor(const QJsonValue &json, const QString &contex
         const QString key = QLatin1String(colorKeys[i]);
         const auto it = object.constFind(key);
         if (it == object.constEnd()) {
-            *whyNot = tr("%1 is missing \"%2\"").arg(context, key);
+            *whyNot = tr("%1 is missing \"%2\"").arg(context(), key);
             return std::nullopt;
         }
         if (!it->isDouble()) {
-            *whyNot = tr("%1: \"%2\" is not a number").arg(context, key);
+            *whyNot = tr("%1: \"%2\" is not a number").arg(context(), key);
             return std::nullopt;
         }
         components[i] = it->toDouble();
@@ -56,7 +61,7 @@ public:
         if (failed())
             return {};
         QString why;
-        const auto color = readColor(value, tr("style \"%1\"").arg(QLatin1String(key)), &why);
+        const auto color = readColor(value, key, &why);
         if (!color)
             m_problem = why;
         return color.value_or(RGBAColor{});
@@ -173,7 +178,7 @@ QJsonObject colorToJson(const RGBAColor &color)
 std::optional<RGBAColor> colorFromJson(const QJsonValue &json, QString *whyNot)
 {
     QString why;
-    const auto color = readColor(json, tr("color"), &why);
+    const auto color = readColor(json, nullptr, &why);
     if (!color && whyNot)
         *whyNot = why;
     return color;
