@@ -81,6 +81,30 @@ CodeEditorView::CodeEditorView(CodeStore *store, QWidget *parent)
     refresh();
 }
 
+namespace {
+
+// The name, content and style forms sit one under another: one label column
+// for all of them keeps their fields on a single edge.
+void alignFormLabels(QWidget *root)
+{
+    QList<QWidget *> labels;
+    int width = 0;
+    const auto forms = root->findChildren<QFormLayout *>();
+    for (QFormLayout *form : forms) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
+            if (item && item->widget()) {
+                labels.append(item->widget());
+                width = std::max(width, item->widget()->sizeHint().width());
+            }
+        }
+    }
+    for (QWidget *label : labels)
+        label->setMinimumWidth(width);
+}
+
+} // namespace
+
 QWidget *CodeEditorView::buildFormColumn()
 {
     m_name = new QLineEdit;
@@ -122,6 +146,7 @@ QWidget *CodeEditorView::buildFormColumn()
     formLayout->addWidget(m_payloadEditor);
     formLayout->addWidget(m_styleEditor);
     formLayout->addStretch(1);
+    alignFormLabels(form);
 
     m_actionBar = new ActionBar;
     connect(m_actionBar, &ActionBar::discardClicked, this, &CodeEditorView::discard);
