@@ -242,8 +242,12 @@ QString contactText(const ContactFields &c)
     line(u"TITLE:", c.jobTitle);
     line(u"TEL;TYPE=CELL:", c.phone);
     line(u"EMAIL;TYPE=INTERNET:", c.email);
-    if (!c.website.isEmpty())
-        line(u"URL:", normalizedLink(c.website));
+    // The line follows the stored field, so a website of only white space
+    // still gives a URL line, with the empty link.
+    if (!c.website.isEmpty()) {
+        out.append(u"\nURL:");
+        appendVCardEscaped(out, normalizedLink(c.website));
+    }
     // The address fills the street component; the other six stay empty.
     line(u"ADR;TYPE=HOME:;;", c.address, u";;;;");
     line(u"NOTE:", c.note);

@@ -96,6 +96,9 @@ TEST(PayloadEncoding, EncodedTextPerKind)
         {"contact line break alone is content",
          [](QRPayload &p) { p.kind = PayloadKind::contact; p.contact.email = u"\n"_qs; },
          vcard({u"BEGIN:VCARD"_qs, u"VERSION:3.0"_qs, u"N:;;;;"_qs, u"EMAIL;TYPE=INTERNET:\\n"_qs, u"END:VCARD"_qs})},
+        {"contact website of white space still gives its line",
+         [](QRPayload &p) { p.kind = PayloadKind::contact; p.contact.firstName = u"Ann"_qs; p.contact.website = u" \n"_qs; },
+         vcard({u"BEGIN:VCARD"_qs, u"VERSION:3.0"_qs, u"N:;Ann;;;"_qs, u"FN:Ann"_qs, u"URL:"_qs, u"END:VCARD"_qs})},
         {"contact every field, in order",
          [](QRPayload &p) {
              p.kind = PayloadKind::contact;
