@@ -168,6 +168,9 @@ int runCli(const QStringList &arguments)
         if (parser.isSet(kindOption)) {
             spec.kind = parser.value(kindOption);
             spec.fields = parser.values(fieldOption);
+            // An empty kind would otherwise be taken for an empty file name.
+            if (spec.kind.isEmpty())
+                return usageFailure(tr("--kind needs a kind, such as link, text or wifi"));
             if (!invocation.arguments.isEmpty())
                 return usageFailure(tr("give either INPUT or --kind, not both"));
         } else if (parser.isSet(fieldOption)) {

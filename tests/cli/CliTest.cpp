@@ -254,6 +254,7 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
         {"extra argument", {u"encode"_qs, emptyWifiFile, emptyWifiFile}, 1, QString()},
         {"--field without --kind", {u"encode"_qs, u"--field"_qs, u"body=x"_qs}, 1, QString()},
         {"unknown --kind", QStringList{u"encode"_qs} + fields(u"url"_qs, {}), 1, QString()},
+        {"empty --kind", QStringList{u"encode"_qs} + fields(QString(), {u"body=x"_qs}), 1, QString()},
         {"field of another kind", QStringList{u"encode"_qs} + fields(u"wifi"_qs, {u"url=x"_qs}), 1, QString()},
         {"field without =", QStringList{u"encode"_qs} + fields(u"wifi"_qs, {u"ssid"_qs}), 1, QString()},
         {"bad boolean", QStringList{u"encode"_qs} + fields(u"wifi"_qs, {u"ssid=a"_qs, u"isHidden=yes"_qs}), 1, QString()},
