@@ -24,6 +24,13 @@ const QLatin1String gradientId("velmora-gradient");
 // rounded integer of thousandths rather than through printf each time.
 void appendNumber(QString &out, double x)
 {
+    // From 2^53 on every double is a whole number already. Scaling it by 1000
+    // and back would overflow to "inf" near the top of the range and lose
+    // digits below it, so it is written as it is.
+    if (std::abs(x) >= 0x1p53 && std::isfinite(x)) {
+        out += QString::number(x, 'f', 0);
+        return;
+    }
     const double thousandths = x * 1000;
     if (!(std::abs(thousandths) < 9e18)) {
         // Beyond 64-bit integers (or NaN): the slow path gives the same text.
