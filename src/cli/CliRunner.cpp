@@ -181,6 +181,10 @@ int runCli(const QStringList &arguments)
         } else {
             spec.path = invocation.arguments.takeFirst();
         }
+        // Commands that read INPUT take no other argument; a usage mistake is
+        // reported before the input is read.
+        if (const auto failure = unexpectedArguments(invocation.arguments))
+            return report(*failure);
         CliFailure failure;
         invocation.input = readCliInput(spec, &failure);
         if (!invocation.input)

@@ -252,6 +252,8 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
         {"no input", {u"encode"_qs}, 1, QString()},
         {"input and --kind", QStringList{u"encode"_qs, emptyWifiFile} + fields(u"text"_qs, {u"body=x"_qs}), 1, QString()},
         {"extra argument", {u"encode"_qs, emptyWifiFile, emptyWifiFile}, 1, QString()},
+        {"extra argument after a missing file", {u"matrix"_qs, missing, missing}, 1,
+         u"unexpected argument \""_qs + missing + u"\""_qs},
         {"--field without --kind", {u"encode"_qs, u"--field"_qs, u"body=x"_qs}, 1, QString()},
         {"unknown --kind", QStringList{u"encode"_qs} + fields(u"url"_qs, {}), 1, QString()},
         {"empty --kind", QStringList{u"encode"_qs} + fields(QString(), {u"body=x"_qs}), 1, QString()},
