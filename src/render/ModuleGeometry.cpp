@@ -23,7 +23,7 @@ struct Edges {
 // corner to the point r past it, going counter-clockwise in the y-up space.
 // QPainterPath measures angles as if y pointed down, so in our numbers its
 // angle a sits at (cx + r cos a, cy - r sin a) and every quarter sweeps -90.
-void arcRound(QPainterPath &path, const Edges &e, Corner corner, double r)
+void arcRound(PathSink &path, const Edges &e, Corner corner, double r)
 {
     double cx = 0, cy = 0, startAngle = 0;
     switch (corner) {
@@ -41,7 +41,7 @@ struct RoundedCorners {
 
 // The square with the chosen corners rounded by r, walked counter-clockwise
 // from the bottom edge; sharp corners are plain vertices.
-void addRoundedSquare(QPainterPath &path, const QRectF &square, double r, RoundedCorners round)
+void addRoundedSquare(PathSink &path, const QRectF &square, double r, RoundedCorners round)
 {
     const Edges e(square);
     path.moveTo(e.minX + (round.bottomLeft ? r : 0), e.minY);
@@ -60,12 +60,12 @@ void addRoundedSquare(QPainterPath &path, const QRectF &square, double r, Rounde
     path.closeSubpath();
 }
 
-void addPlainSquare(QPainterPath &path, const QRectF &square)
+void addPlainSquare(PathSink &path, const QRectF &square)
 {
     addRoundedSquare(path, square, 0, {false, false, false, false});
 }
 
-void addModule(QPainterPath &path, ModuleShape shape, const QRectF &square, double cell,
+void addModule(PathSink &path, ModuleShape shape, const QRectF &square, double cell,
                const NeighborMask &neighbors)
 {
     switch (shape) {
@@ -87,7 +87,7 @@ void addModule(QPainterPath &path, ModuleShape shape, const QRectF &square, doub
     }
     case ModuleShape::dot: {
         const double inset = 0.06 * cell;
-        path.addEllipse(square.adjusted(inset, inset, -inset, -inset));
+        path.addCircle(square.adjusted(inset, inset, -inset, -inset));
         return;
     }
     case ModuleShape::diamond: {
@@ -125,9 +125,8 @@ NeighborMask neighborMask(const QRMatrix &matrix, int column, int row)
                         counts(column + 1, row)};
 }
 
-QPainterPath eyeShapePath(EyeShape shape, const QRectF &square, double cornerFraction)
+void eyeShapePath(EyeShape shape, const QRectF &square, double cornerFraction, PathSink &path)
 {
-    QPainterPath path;
     const double side = square.width();
     switch (shape) {
     case EyeShape::square:
@@ -142,7 +141,7 @@ QPainterPath eyeShapePath(EyeShape shape, const QRectF &square, double cornerFra
         break;
     }
     case EyeShape::circle:
-        path.addEllipse(square);
+        path.addCircle(square);
         break;
     case EyeShape::leaf: {
         // Every eye square leans the same way; nothing is mirrored per eye.
@@ -154,15 +153,22 @@ QPainterPath eyeShapePath(EyeShape shape, const QRectF &square, double cornerFra
         break;
     }
     }
+}
+
+QPainterPath eyeShapePath(EyeShape shape, const QRectF &square, double cornerFraction)
+{
+    QPainterPath path;
+    PainterPathSink sink(path);
+    eyeShapePath(shape, square, cornerFraction, sink);
     return path;
 }
 
-QPainterPath modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout)
+void modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout,
+                PathSink &path)
 {
-    QPainterPath path;
     const int n = matrix.size;
     if (n <= 0 || matrix.modules.size() != static_cast<std::size_t>(n) * n)
-        return path;
+        return;
     // Sized from `matrix` itself, so the grid always matches the modules drawn
     // even if a caller's layout carries a different matrix.
     const int q = std::max(layout.quietZone, 0);
@@ -188,29 +194,41 @@ QPainterPath modulePath(const QRMatrix &matrix, const QRStyle &style, const Rend
     for (const auto &origin : eyeOrigins) {
         const int ex = origin[0];
         const int ey = origin[1];
-        path.addPath(eyeShapePath(style.eyeShape,
-                                  QRectF(x0 + cell * (ex + q), y0 + cell * (n + q - ey - 7),
-                                         7 * cell, 7 * cell),
-                                  0.28));
-        path.addPath(eyeShapePath(style.eyeShape,
-                                  QRectF(x0 + cell * (ex + 1 + q), y0 + cell * (n + q - ey - 6),
-                                         5 * cell, 5 * cell),
-                                  0.24));
-        path.addPath(eyeShapePath(style.eyeShape,
-                                  QRectF(x0 + cell * (ex + 2 + q), y0 + cell * (n + q - ey - 5),
-                                         3 * cell, 3 * cell),
-                                  0.3));
+        eyeShapePath(style.eyeShape,
+                     QRectF(x0 + cell * (ex + q), y0 + cell * (n + q - ey - 7), 7 * cell, 7 * cell),
+                     0.28, path);
+        eyeShapePath(style.eyeShape,
+                     QRectF(x0 + cell * (ex + 1 + q), y0 + cell * (n + q - ey - 6), 5 * cell,
+                            5 * cell),
+                     0.24, path);
+        eyeShapePath(style.eyeShape,
+                     QRectF(x0 + cell * (ex + 2 + q), y0 + cell * (n + q - ey - 5), 3 * cell,
+                            3 * cell),
+                     0.3, path);
     }
+}
+
+QPainterPath modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout)
+{
+    QPainterPath path;
+    PainterPathSink sink(path);
+    modulePath(matrix, style, layout, sink);
     return path;
+}
+
+void LogoPlate::platePath(PathSink &path) const
+{
+    if (cornerRadius > 0)
+        addRoundedSquare(path, plate, cornerRadius, {true, true, true, true});
+    else
+        addPlainSquare(path, plate);
 }
 
 QPainterPath LogoPlate::platePath() const
 {
     QPainterPath path;
-    if (cornerRadius > 0)
-        addRoundedSquare(path, plate, cornerRadius, {true, true, true, true});
-    else
-        addPlainSquare(path, plate);
+    PainterPathSink sink(path);
+    platePath(sink);
     return path;
 }
 

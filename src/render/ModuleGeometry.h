@@ -42,11 +42,47 @@ struct NeighborMask {
 /// finder modules. Diagonals never count.
 NeighborMask neighborMask(const QRMatrix &matrix, int column, int row);
 
+/// Receives an outline segment by segment, so that the one geometry routine
+/// feeds a QPainterPath (SVG, tests) and a drawing context (bitmaps, PDF)
+/// alike. Coordinates are in the y-up drawing space, in output units.
+class PathSink {
+public:
+    virtual ~PathSink() = default;
+    virtual void moveTo(double x, double y) = 0;
+    virtual void lineTo(double x, double y) = 0;
+    /// Circular arc inside the square `bounds`, from `startAngle` sweeping
+    /// `sweepLength` degrees (|sweep| <= 90), angles as QPainterPath::arcTo
+    /// measures them; the arc starts where the current point already is.
+    virtual void arcTo(const QRectF &bounds, double startAngle, double sweepLength) = 0;
+    /// The circle inscribed in the square `bounds` as a closed subpath of its own.
+    virtual void addCircle(const QRectF &bounds) = 0;
+    virtual void closeSubpath() = 0;
+};
+
+/// The sink that builds a QPainterPath with QPainterPath's own arcs and ellipses.
+class PainterPathSink final : public PathSink {
+public:
+    explicit PainterPathSink(QPainterPath &path) : m_path(path) {}
+    void moveTo(double x, double y) override { m_path.moveTo(x, y); }
+    void lineTo(double x, double y) override { m_path.lineTo(x, y); }
+    void arcTo(const QRectF &bounds, double startAngle, double sweepLength) override
+    {
+        m_path.arcTo(bounds, startAngle, sweepLength);
+    }
+    void addCircle(const QRectF &bounds) override { m_path.addEllipse(bounds); }
+    void closeSubpath() override { m_path.closeSubpath(); }
+
+private:
+    QPainterPath &m_path;
+};
+
 /// One square of an eye (outer square, hole or pupil) in the given shape, as
 /// one closed subpath. `square` is in y-up units (y() is its bottom edge);
 /// `cornerFraction` sets the `rounded` radius as a share of the side (capped
 /// at half the side). `leaf` rounds the visual top-left and bottom-right corners.
 QPainterPath eyeShapePath(EyeShape shape, const QRectF &square, double cornerFraction);
+/// The same subpath written to `sink`.
+void eyeShapePath(EyeShape shape, const QRectF &square, double cornerFraction, PathSink &sink);
 
 /// The whole outline: modules row by row, then each eye (top-left, top-right,
 /// bottom-left) as outer square, hole and pupil, every subpath closed. Reads
@@ -54,6 +90,10 @@ QPainterPath eyeShapePath(EyeShape shape, const QRectF &square, double cornerFra
 /// rect and quiet zone. Empty when the matrix has no modules or its flags do
 /// not fill size x size entries.
 QPainterPath modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout);
+/// The same outline written to `sink`, subpath by subpath in the same order;
+/// nothing is written when the matrix is malformed.
+void modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout,
+                PathSink &sink);
 
 /// The logo plate and the square the logo image is fitted into, in the units
 /// of the layout's target square.
@@ -64,6 +104,8 @@ struct LogoPlate {
     bool operator==(const LogoPlate &) const = default;
     /// The plate outline: a rounded square, or the plain square when the radius is 0.
     QPainterPath platePath() const;
+    /// The same outline written to `sink`.
+    void platePath(PathSink &sink) const;
     /// Where an image of the given pixel size lands: aspect-fitted and centred
     /// in the image square (the whole square when a side is below 1 pixel).
     QRectF imageRect(QSizeF pixelSize) const;

@@ -10,12 +10,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
 #include <functional>
 #include <numbers>
 
 namespace velmora {
 
 namespace {
+
+// Curves on bitmaps are flattened to within a quarter pixel: a polygon that
+// strays that little from the circle is below what the anti-aliasing shows.
+constexpr double bitmapTolerance = 0.25;
 
 void setSourceColor(cairo_t *cr, const RGBAColor &color)
 {
@@ -45,6 +52,175 @@ cairo_pattern_t *createGradient(const QRStyle &style, double side)
         return nullptr;
     }
     return pattern;
+}
+
+// Writes an outline straight into a cairo context's current path. Vector
+// targets get one cubic Bezier per quarter circle, as a QPainterPath holds
+// them. Bitmap targets get polygons that stay within `flatness` user units of
+// the true curve: the rasteriser's cost grows with every edge, and its own
+// flattening of the Beziers made about twice the edges that tolerance needs.
+class CairoPathSink final : public PathSink {
+public:
+    /// `flatness` 0 keeps curves; above 0 curves become polygons, except
+    /// circles of a radius above `maxPolygonRadius` (both in user units).
+    CairoPathSink(cairo_t *cr, double flatness, double maxPolygonRadius)
+        : m_cr(cr), m_flatness(flatness), m_maxPolygonRadius(maxPolygonRadius)
+    {
+    }
+
+    void moveTo(double x, double y) override { cairo_move_to(m_cr, x, y); }
+    void lineTo(double x, double y) override { cairo_line_to(m_cr, x, y); }
+    void closeSubpath() override { cairo_close_path(m_cr); }
+
+    void arcTo(const QRectF &bounds, double startAngle, double sweepLength) override
+    {
+        const double r = bounds.width() / 2;
+        const double cx = bounds.x() + r;
+        const double cy = bounds.y() + r;
+        const double start = startAngle * std::numbers::pi / 180;
+        const double sweep = sweepLength * std::numbers::pi / 180;
+        // QPainterPath's angles run as if y pointed down: angle a sits at
+        // (cx + r cos a, cy - r sin a) in our y-up numbers.
+        const double startX = cx + r * std::cos(start);
+        const double startY = cy - r * std::sin(start);
+        double x = 0, y = 0;
+        cairo_get_current_point(m_cr, &x, &y);
+        if (!cairo_has_current_point(m_cr) || std::abs(x - startX) > 1e-9
+            || std::abs(y - startY) > 1e-9)
+            cairo_line_to(m_cr, startX, startY);
+        if (m_flatness <= 0) {
+            const double h = 4.0 / 3.0 * std::tan(sweep / 4);
+            const double end = start + sweep;
+            const double c0 = std::cos(start), s0 = std::sin(start);
+            const double c1 = std::cos(end), s1 = std::sin(end);
+            cairo_curve_to(m_cr, cx + r * (c0 - h * s0), cy - r * (s0 + h * c0),
+                           cx + r * (c1 + h * s1), cy - r * (s1 - h * c1), cx + r * c1,
+                           cy - r * s1);
+            return;
+        }
+        // Chords whose sagitta stays within the flatness; the end points lie
+        // on the arc so that it still meets its straight edges.
+        const int segments = arcSegments(r, std::abs(sweep));
+        const Table &table = unitPoints(startAngle, sweepLength, segments);
+        for (int i = 1; i <= segments; ++i)
+            cairo_line_to(m_cr, cx + r * table.cos[i], cy - r * table.sin[i]);
+    }
+
+    void addCircle(const QRectF &bounds) override
+    {
+        const double r = bounds.width() / 2;
+        const double cx = bounds.x() + r;
+        const double cy = bounds.y() + bounds.height() / 2;
+        if (m_flatness > 0 && r > m_maxPolygonRadius) {
+            // QPainterPath's own Beziers, so cairo flattens exactly what it
+            // always did for these.
+            QPainterPath ellipse;
+            ellipse.addEllipse(bounds);
+            appendPath(m_cr, ellipse);
+            return;
+        }
+        if (m_flatness <= 0) {
+            cairo_move_to(m_cr, cx + r, cy);
+            for (int quarter = 0; quarter < 4; ++quarter)
+                arcTo(bounds, -90.0 * quarter, -90);
+            cairo_close_path(m_cr);
+            return;
+        }
+        // A regular polygon of the circle's area: its corners lie a little
+        // outside the circle and its edge midpoints a little inside, both
+        // within the flatness, so dots keep their weight.
+        const auto [segments, radius] = circlePolygon(r);
+        const Table &table = unitPoints(0, -360, segments);
+        cairo_move_to(m_cr, cx + radius, cy);
+        for (int i = 1; i < segments; ++i)
+            cairo_line_to(m_cr, cx + radius * table.cos[i], cy - radius * table.sin[i]);
+        cairo_close_path(m_cr);
+    }
+
+private:
+    struct Table {
+        double startAngle = 0, sweepLength = 0;
+        int segments = 0;
+        std::vector<double> cos, sin;
+    };
+
+    int arcSegments(double r, double sweep) const
+    {
+        if (!(r > m_flatness))
+            return 1;
+        const double step = 2 * std::acos(1 - m_flatness / r);
+        return std::clamp(static_cast<int>(std::ceil(sweep / step - 1e-9)), 1, 64);
+    }
+
+    std::pair<int, double> circlePolygon(double r)
+    {
+        if (r == m_circleRadius)
+            return {m_circleSegments, m_polygonRadius};
+        int segments = 4;
+        double radius = r;
+        for (; segments < 256; ++segments) {
+            const double half = std::numbers::pi / segments;
+            radius = r * std::sqrt(std::numbers::pi / (segments * std::sin(half) * std::cos(half)));
+            if (radius - r <= m_flatness && r - radius * std::cos(half) <= m_flatness)
+                break;
+        }
+        m_circleRadius = r;
+        m_circleSegments = segments;
+        m_polygonRadius = radius;
+        return {segments, radius};
+    }
+
+    // Every module shares a handful of arcs and one circle size, so their
+    // sines and cosines are worked out once per sink.
+    const Table &unitPoints(double startAngle, double sweepLength, int segments)
+    {
+        for (const Table &table : m_tables)
+            if (table.startAngle == startAngle && table.sweepLength == sweepLength
+                && table.segments == segments)
+                return table;
+        Table table{startAngle, sweepLength, segments, {}, {}};
+        for (int i = 0; i <= segments; ++i) {
+            const double a = (startAngle + sweepLength * i / segments) * std::numbers::pi / 180;
+            table.cos.push_back(std::cos(a));
+            table.sin.push_back(std::sin(a));
+        }
+        m_tables.push_back(std::move(table));
+        return m_tables.back();
+    }
+
+    cairo_t *m_cr;
+    double m_flatness;
+    double m_maxPolygonRadius;
+    std::deque<Table> m_tables;
+    double m_circleRadius = -1;
+    int m_circleSegments = 0;
+    double m_polygonRadius = 0;
+};
+
+// Large circles (the eyes of a big bitmap) keep cairo's own flattening of
+// their Beziers: they are few, and finder-pattern readers proved sensitive to
+// the slightly different edge of a polygon there.
+constexpr double maxPolygonCirclePixels = 16;
+
+// The outline of the modules and eyes added to the context's current path:
+// curves kept on vector surfaces, polygons within a quarter of a device pixel
+// on bitmaps.
+void addOutline(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style,
+                const RenderLayout &layout)
+{
+    double flatness = 0;
+    double maxPolygonRadius = 0;
+    if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+        double dx = 1, dy = 0;
+        cairo_user_to_device_distance(cr, &dx, &dy);
+        const double scale = std::hypot(dx, dy);
+        if (scale > 0 && std::isfinite(scale)) {
+            flatness = bitmapTolerance / scale;
+            maxPolygonRadius = maxPolygonCirclePixels / scale;
+        }
+    }
+    CairoPathSink sink(cr, flatness, maxPolygonRadius);
+    modulePath(matrix, style, layout, sink);
 }
 
 // 8-bit product with rounding, a * b / 255, as the compositing library does it.
@@ -95,8 +271,9 @@ struct GradientRamp {
 // over each scanline's whole extent and cost more than the rasterising; the
 // result is the same to within one step of rounding. False when the target
 // is not a 32-bit image, leaving the context untouched for the general path.
-bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, const QPainterPath &outline, double side,
-                         const std::function<void(cairo_t *)> &clip)
+bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
+                         const std::function<void(cairo_t *)> &clip,
+                         const std::function<void(cairo_t *)> &outline)
 {
     cairo_surface_t *target = cairo_get_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE
@@ -113,7 +290,7 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, const QPainterPath &
     cairo_set_tolerance(mc, cairo_get_tolerance(cr));
     cairo_set_antialias(mc, cairo_get_antialias(cr));
     clip(mc);
-    appendPath(mc, outline);
+    outline(mc);
     cairo_set_fill_rule(mc, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(mc);
     const bool masked = cairo_status(mc) == CAIRO_STATUS_SUCCESS;
@@ -173,11 +350,12 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, const QPainterPath &
     return true;
 }
 
-void paintModules(cairo_t *cr, const QRStyle &style, const QPainterPath &outline, double side,
-                  const std::function<void(cairo_t *)> &clip)
+void paintModules(cairo_t *cr, const QRStyle &style, double side,
+                  const std::function<void(cairo_t *)> &clip,
+                  const std::function<void(cairo_t *)> &outline)
 {
     if (!style.gradientEnabled) {
-        appendPath(cr, outline);
+        outline(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         setSourceColor(cr, style.foreground);
         cairo_fill(cr);
@@ -188,8 +366,8 @@ void paintModules(cairo_t *cr, const QRStyle &style, const QPainterPath &outline
     // other colour.
     if (!gradient)
         return;
-    if (!fillGradientOnImage(cr, style, outline, side, clip)) {
-        appendPath(cr, outline);
+    if (!fillGradientOnImage(cr, style, side, clip, outline)) {
+        outline(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_set_source(cr, gradient);
         cairo_fill(cr);
@@ -366,12 +544,10 @@ void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, doub
     // lands at the visual top.
     cairo_translate(cr, 0, side);
     cairo_scale(cr, 1, -1);
-    // Curves are flattened to within a quarter pixel: a 16-sided dot of 8
-    // pixels' radius strays 0.16 pixel from the circle, below what the
-    // anti-aliasing shows, and fills in about half the time of the default
-    // tenth of a pixel. Vector targets keep their curves and ignore this.
+    // The same flatness for what cairo flattens itself (the logo plate).
+    // Vector targets keep their curves and ignore this.
     if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE)
-        cairo_set_tolerance(cr, 0.25);
+        cairo_set_tolerance(cr, bitmapTolerance);
 
     const RenderLayout layout{QRectF(0, 0, side, side), matrix, std::max(style.quietZone, 0)};
 
@@ -397,7 +573,8 @@ void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, doub
     };
     cairo_save(cr);
     clip(cr);
-    paintModules(cr, style, modulePath(matrix, style, layout), side, clip);
+    paintModules(cr, style, side, clip,
+                 [&](cairo_t *context) { addOutline(context, matrix, style, layout); });
     cairo_restore(cr);
 
     if (logo)
