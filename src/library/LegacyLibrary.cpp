@@ -32,6 +32,7 @@ void migrateLegacyLibrary(const QString &codesFolder)
         codes.append(std::move(*code));
     }
 
+    bool everyCodeIsInPlace = true;
     for (const SavedCode &code : codes) {
         const QString path = QDir(codesFolder).filePath(itemFileName(code.id, SavedCode::fileExtension));
         if (QFileInfo::exists(path)) {
@@ -40,9 +41,14 @@ void migrateLegacyLibrary(const QString &codesFolder)
             if (!existing || existing->updatedAt >= code.updatedAt)
                 continue;
         }
-        writeItem(code, codesFolder);
+        if (writeItem(code, codesFolder))
+            everyCodeIsInPlace = false;
     }
-    QFile::rename(legacyPath, legacyPath + QStringLiteral(".migrated"));
+    // Renamed away, the legacy file is never read again: a code that found no
+    // place in the folder would be lost from the library, so the file stays
+    // for the next start instead.
+    if (everyCodeIsInPlace)
+        QFile::rename(legacyPath, legacyPath + QStringLiteral(".migrated"));
 }
 
 } // namespace velmora

@@ -10,7 +10,8 @@ namespace velmora {
 
 /// Imports <parent of codesFolder>/library.json into `codesFolder`, then
 /// renames it with ".migrated" appended. An unreadable or undecodable legacy
-/// file is left in place and nothing is written. A code whose file already
+/// file is left in place and nothing is written; after a failed write the
+/// file also stays, so the next start tries again. A code whose file already
 /// exists is only replaced when the legacy copy is newer (later updatedAt),
 /// so a second import after a failed rename never undoes later edits.
 /// Failures are silent.

@@ -253,6 +253,27 @@ TEST_F(CodeStoreTest, ALegacyFileThatStaysNeverUndoesLaterEdits)
     EXPECT_EQ(again.codes().first().name, QStringLiteral("Edited later"));
 }
 
+TEST_F(CodeStoreTest, ALegacyFileWhoseCodesCouldNotBeWrittenStaysForTheNextStart)
+{
+    const SavedCode first = linkCode(QStringLiteral("First"), QStringLiteral("a.example"), utc("2023-01-01T00:00:00Z"));
+    const SavedCode second = linkCode(QStringLiteral("Second"), QStringLiteral("b.example"), utc("2023-02-01T00:00:00Z"));
+    const QByteArray legacy = QJsonDocument(QJsonArray{*first.toJson(), *second.toJson()}).toJson();
+    ASSERT_TRUE(writeBytes(legacyPath(), legacy));
+
+    {
+        testing::FailingWrites failing(codesFolder());
+        CodeStore store(codesFolder());
+        EXPECT_TRUE(store.codes().isEmpty());
+    }
+    EXPECT_EQ(readBytes(legacyPath()), legacy);
+    EXPECT_FALSE(QFileInfo::exists(legacyPath() + QStringLiteral(".migrated")));
+
+    CodeStore again(codesFolder());
+    EXPECT_EQ(again.codes().size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(legacyPath()));
+    EXPECT_EQ(readBytes(legacyPath() + QStringLiteral(".migrated")), legacy);
+}
+
 TEST_F(CodeStoreTest, AnUndecodableLegacyFileStaysAndImportsNothing)
 {
     const SavedCode first = linkCode(QStringLiteral("First"), QStringLiteral("a.example"), utc("2023-01-01T00:00:00Z"));
