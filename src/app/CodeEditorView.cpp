@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -84,13 +85,18 @@ CodeEditorView::CodeEditorView(CodeStore *store, QWidget *parent)
 namespace {
 
 // The name, content and style forms sit one under another: one label column
-// for all of them keeps their fields on a single edge.
+// and one label-to-field gap for all of them keeps their fields on a single
+// edge. (A nested form otherwise takes its gap from its parent layout.)
 void alignFormLabels(QWidget *root)
 {
     QList<QWidget *> labels;
     int width = 0;
+    int gap = root->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    if (gap < 0)
+        gap = 6;
     const auto forms = root->findChildren<QFormLayout *>();
     for (QFormLayout *form : forms) {
+        form->setHorizontalSpacing(gap);
         for (int row = 0; row < form->rowCount(); ++row) {
             QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
             if (item && item->widget()) {
