@@ -63,8 +63,12 @@ QVariant CodeListModel::data(const QModelIndex &index, int role) const
     const SavedCode &code = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return rowTitle(code);
+    case Qt::ToolTipRole:
+        // A tool tip that looks like markup is shown as rich text; wrapping the
+        // escaped title keeps a name such as "<b>Menu</b>" exactly as typed.
+        return QStringLiteral("<p style=\"white-space:pre\">%1</p>")
+            .arg(rowTitle(code).toHtmlEscaped());
     case Qt::AccessibleTextRole:
         return tr("%1, %2").arg(rowTitle(code), title(code.payload.kind));
     case IdRole:

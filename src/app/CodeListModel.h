@@ -51,7 +51,8 @@ public:
     std::optional<int> rowOf(const QUuid &id) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    /// DisplayRole and ToolTipRole give rowTitle; AccessibleTextRole adds the
+    /// DisplayRole gives rowTitle; ToolTipRole the same as escaped rich text
+    /// (so markup-like names show as typed); AccessibleTextRole adds the
     /// kind; the Role values as described there.
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

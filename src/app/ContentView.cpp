@@ -227,7 +227,9 @@ void ContentView::writeExport(const ExportOffer &offer, const QString &path)
 {
     QString error;
     if (!offer.document.writeToFile(path, &error)) {
-        showAlert(error);
+        // The system's reason alone ("No such file or directory") does not
+        // say which export failed.
+        showAlert(tr("Couldn't export “%1”: %2").arg(QFileInfo(path).fileName(), error));
         return;
     }
     m_lastExportFolder = QFileInfo(path).absolutePath();
@@ -240,6 +242,8 @@ void ContentView::defaultAlert(const QString &message)
         m_alertBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmora"), message,
                                      QMessageBox::NoButton, window());
         m_alertBox->setObjectName(QStringLiteral("alert"));
+        // Messages quote names the user typed; those are text, never markup.
+        m_alertBox->setTextFormat(Qt::PlainText);
         m_alertBox->addButton(tr("OK"), QMessageBox::RejectRole);
         m_alertBox->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_alertBox, &QMessageBox::finished, this, [this] { m_alert.reset(); });

@@ -29,6 +29,13 @@ QAction *addCommand(QMenu *menu, const QString &name, const QString &text,
     return action;
 }
 
+// The title as the window shows it: Qt reads "[*]" in a title as the
+// unsaved-changes mark and drops it, so a name holding it is escaped.
+QString shownTitle(QString title)
+{
+    return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 } // namespace
 
 MainWindow::MainWindow(CodeStore *store, StyleStore *styleStore, CommandBus *commands,
@@ -41,8 +48,9 @@ MainWindow::MainWindow(CodeStore *store, StyleStore *styleStore, CommandBus *com
     buildMenus(commands, updater);
     resize(defaultSize);
 
-    setWindowTitle(m_content->editor()->title());
-    connect(m_content, &ContentView::titleChanged, this, &QWidget::setWindowTitle);
+    setWindowTitle(shownTitle(m_content->editor()->title()));
+    connect(m_content, &ContentView::titleChanged, this,
+            [this](const QString &title) { setWindowTitle(shownTitle(title)); });
 
     qApp->installEventFilter(this);
 }

@@ -79,6 +79,8 @@ void VelmoraApp::updateCheckFinished(bool userInitiated, bool updateAvailable,
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Velmora"), message,
                                 QMessageBox::Ok, m_window);
     box->setObjectName(QStringLiteral("updateAlert"));
+    // The version and link come from the feed: shown as text, never as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -180,6 +180,8 @@ QWidget *PayloadEditor::buildPage(PayloadKind kind)
     if (kind == PayloadKind::link) {
         m_linkHint = new QLabel(page);
         m_linkHint->setObjectName(QStringLiteral("link.hint"));
+        // The hint repeats what was typed; "<b>" in a link is text, not markup.
+        m_linkHint->setTextFormat(Qt::PlainText);
         m_linkHint->setFont(captionFont(m_linkHint->font()));
         m_linkHint->setWordWrap(true);
         useSecondaryTextColor(m_linkHint);

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -189,6 +190,8 @@ TEST(LibrarySidebarWidget, RowTitleIsTheTrimmedNameOrElseTheSummary)
         {"empty name", QString(), QString()},
         {"spaces and line breaks only", QStringLiteral("  \n\t \r\n"), QString()},
         {"name with spaces around", QStringLiteral("  Menu \n"), QStringLiteral("Menu")},
+        {"markup in a name is text", QStringLiteral("<b>Menu</b> & more"),
+         QStringLiteral("<b>Menu</b> & more")},
     };
     SidebarFixture f;
     for (const Row &row : rows)
@@ -205,6 +208,11 @@ TEST(LibrarySidebarWidget, RowTitleIsTheTrimmedNameOrElseTheSummary)
         const QString expected = row.expected.isEmpty() ? summary(code.payload) : row.expected;
         ASSERT_FALSE(expected.trimmed().isEmpty());
         EXPECT_EQ(f.model()->index(*found).data(Qt::DisplayRole).toString(), expected);
+        // Tool tips read text that looks like markup as rich text.
+        const QString tip = f.model()->index(*found).data(Qt::ToolTipRole).toString();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        EXPECT_EQ(Qt::mightBeRichText(tip) ? shown.toPlainText() : tip, expected);
     }
 }
 

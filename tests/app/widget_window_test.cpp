@@ -42,8 +42,10 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -173,6 +175,26 @@ TEST_F(MainWindowTest, TypingANetworkNameShowsItsEncodedTextAndAPreview)
     EXPECT_FALSE(content().matrix());
     EXPECT_FALSE(content().problem());
     EXPECT_FALSE(encoded->isVisible());
+
+    // The window shows a name as typed, even one holding Qt's modified mark.
+    type("nameField", QStringLiteral("Sale [*]"));
+    ASSERT_TRUE(window.windowHandle());
+    EXPECT_EQ(window.windowHandle()->title(), QStringLiteral("Sale [*]"));
+}
+
+TEST_F(MainWindowTest, NameContentAndStyleFieldsShareOneEdge)
+{
+    chooseKind(PayloadKind::wifi);
+    const char *const fields[] = {"nameField", "kindPicker", "wifi.ssid", "wifi.security",
+                                  "moduleShapePicker", "correctionPicker"};
+    const auto left = [&](const char *name) {
+        QWidget *widget = child<QWidget>(editor(), QString::fromLatin1(name));
+        return widget ? widget->mapTo(&window, QPoint(0, 0)).x() : -1;
+    };
+    for (const char *name : fields) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(left(name), left("nameField"));
+    }
 }
 
 TEST_F(MainWindowTest, SaveStoresOnceAndSelectsTheRow)
@@ -356,9 +378,12 @@ TEST_F(MainWindowTest, ExportOffersASafeNameAndWritesTheChosenFile)
     EXPECT_EQ(written.readAll(), offer.document.data);
     EXPECT_TRUE(alerts.isEmpty());
 
-    // A write that fails is alerted.
+    // A write that fails is alerted, naming the file and the system's reason.
     offers[0].chosen(shareDir.filePath(QStringLiteral("missing/exported.png")));
-    EXPECT_EQ(alerts.size(), 1);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Couldn't export “exported.png”: ")))
+        << alerts[0].toStdString();
+    EXPECT_GT(alerts[0].size(), QStringLiteral("Couldn't export “exported.png”: ").size());
 
     // The export bar's button offers the chosen format at the chosen size.
     offers.clear();
@@ -433,6 +458,45 @@ TEST_F(MainWindowTest, EachNewStoreErrorIsAlertedOnce)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Couldn't delete “Kept”: "))) << alerts[0].toStdString();
     EXPECT_EQ(content().alert(), alerts[0]);
+}
+
+namespace {
+
+// True when `box` shows its text as typed: QMessageBox reads automatic text as
+// rich text when it looks like markup.
+bool showsPlainText(const QMessageBox &box)
+{
+    return box.textFormat() == Qt::PlainText
+        || (box.textFormat() == Qt::AutoText && !Qt::mightBeRichText(box.text()));
+}
+
+} // namespace
+
+TEST(ContentViewAlert, QuotesTypedNamesAsText)
+{
+    QTemporaryDir codes, styles, exports;
+    CodeStore store(codes.path());
+    StyleStore styleStore(styles.path());
+    CommandBus bus;
+    MainWindow window(&store, &styleStore, &bus, nullptr);
+    std::function<void(const QString &)> choose;
+    window.content()->setSaveDialogPresenter(
+        [&](const ExportOffer &, std::function<void(const QString &)> chosen) { choose = chosen; });
+    window.show();
+    auto *url = child<QLineEdit>(window, QStringLiteral("link.url"));
+    QTest::keyClicks(url, QStringLiteral("menu.example"));
+    bus.raiseExportCode();
+    ASSERT_TRUE(choose);
+
+    choose(QDir(exports.path()).filePath(QStringLiteral("missing/<i>Menu.png")));
+    auto *box = window.findChild<QMessageBox *>(QStringLiteral("alert"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Velmora"));
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("Couldn't export “<i>Menu.png”: ")))
+        << box->text().toStdString();
+    EXPECT_TRUE(showsPlainText(*box));
+    box->reject();
+    EXPECT_TRUE(waitFor([&] { return !window.content()->alert(); }));
 }
 
 TEST_F(MainWindowTest, MenusRaiseTheirCommands)
@@ -560,10 +624,16 @@ TEST(VelmoraApp, TheLaunchCheckSpeaksOnlyOfANewerRelease)
 {
     struct Row {
         const char *name;
-        QByteArray served;
+        QByteArray served; // XML-escaped as it stands in the feed
         bool speaks;
+        QString shown;     // part of the message, as the user reads it
     };
-    const Row rows[] = {{"up to date", "1.0", false}, {"newer release", "1.2", true}};
+    const Row rows[] = {
+        {"up to date", "1.0", false, {}},
+        {"newer release", "1.2", true, QStringLiteral("1.2")},
+        {"markup in the feed's version stays text", "1.2 &lt;b&gt;beta&lt;/b&gt;", true,
+         QStringLiteral("Velmora 1.2 <b>beta</b> is available")},
+    };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         FeedServer feed(row.served);
@@ -574,7 +644,9 @@ TEST(VelmoraApp, TheLaunchCheckSpeaksOnlyOfANewerRelease)
         QTest::qWait(20);
         ASSERT_EQ(updateAlert(app) != nullptr, row.speaks);
         if (row.speaks) {
-            EXPECT_TRUE(updateAlert(app)->text().contains(QStringLiteral("1.2")));
+            EXPECT_TRUE(updateAlert(app)->text().contains(row.shown))
+                << updateAlert(app)->text().toStdString();
+            EXPECT_TRUE(showsPlainText(*updateAlert(app)));
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -127,6 +128,8 @@ TEST(PayloadEditorWidget, LinkHintShowsTheNormalisedLinkOnlyWhenItDiffers)
         {"already a link", QStringLiteral("https://example.com"), QString()},
         {"other scheme", QStringLiteral("ftp://files.example.com"), QString()},
         {"only spaces encode nothing", QStringLiteral("   "), QString()},
+        {"markup in the link is shown as typed", QStringLiteral("<b>shop</b>.example"),
+         QStringLiteral("Encodes as https://<b>shop</b>.example")},
     };
     PayloadEditor editor;
     editor.show();
@@ -139,6 +142,9 @@ TEST(PayloadEditorWidget, LinkHintShowsTheNormalisedLinkOnlyWhenItDiffers)
         EXPECT_EQ(hint->isVisible(), !row.hint.isEmpty());
         if (!row.hint.isEmpty()) {
             EXPECT_EQ(hint->text(), row.hint);
+            // QLabel reads automatic text as rich text when it looks like markup.
+            EXPECT_TRUE(hint->textFormat() == Qt::PlainText
+                        || (hint->textFormat() == Qt::AutoText && !Qt::mightBeRichText(hint->text())));
         }
     }
     retype(url, QString());
