@@ -41,7 +41,13 @@ std::optional<CliFailure> writeStandardOutput(const QByteArray &bytes)
 
 void printMessage(const QString &message)
 {
-    const QByteArray line = QByteArrayLiteral("velmora-cli: ") + message.toUtf8() + '\n';
+    // A message quotes file names and values as given, which may hold line
+    // breaks; it still has to stay on one line for scripts that read it.
+    QString oneLine = message;
+    for (QChar &c : oneLine)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    const QByteArray line = QByteArrayLiteral("velmora-cli: ") + oneLine.toUtf8() + '\n';
     // Nothing sensible is left to do when standard error itself fails.
     (void)writeAll(STDERR_FILENO, line.constData(), line.size());
 }

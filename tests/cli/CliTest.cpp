@@ -260,6 +260,8 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
         {"field of another kind", QStringList{u"encode"_qs} + fields(u"wifi"_qs, {u"url=x"_qs}), 1, QString()},
         {"field without =", QStringList{u"encode"_qs} + fields(u"wifi"_qs, {u"ssid"_qs}), 1, QString()},
         {"bad boolean", QStringList{u"encode"_qs} + fields(u"wifi"_qs, {u"ssid=a"_qs, u"isHidden=yes"_qs}), 1, QString()},
+        {"value with a line break stays on one line", QStringList{u"encode"_qs} + fields(u"wifi"_qs, {u"isHidden=a\nb"_qs}),
+         1, u"--field isHidden takes true or false, not \"a b\""_qs},
         {"bad correction", QStringList{u"matrix"_qs, u"--correction"_qs, u"X"_qs} + fields(u"text"_qs, {u"body=x"_qs}),
          1, u"--correction takes L, M, Q or H, not \"X\""_qs},
     };
