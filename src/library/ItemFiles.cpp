@@ -46,7 +46,10 @@ QString privateLockFolder()
 /// An exclusive advisory lock for writers of one record file, held while the
 /// object lives. The lock file sits in the user's runtime directory, named
 /// by a digest of the record's path, so sync folders collect no lock files
-/// and every Velmora process of the user agrees on it.
+/// and every Velmora process of the user agrees on it. When no private lock
+/// folder can be had (another user took its name in a shared temporary
+/// directory), the record's folder itself is locked: coarser, but saves
+/// still work and still exclude each other.
 class WriterLock {
 public:
     explicit WriterLock(const QString &recordPath)
@@ -55,17 +58,17 @@ public:
         QString folder = info.absoluteDir().canonicalPath();
         if (folder.isEmpty())
             folder = info.absolutePath();
-        const QByteArray key = QCryptographicHash::hash((folder + u'/' + info.fileName()).toUtf8(),
-                                                        QCryptographicHash::Sha1)
-                                   .toHex();
         const QString lockDir = privateLockFolder();
         if (lockDir.isEmpty()) {
-            m_error = EACCES;
-            return;
+            m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } else {
+            const QByteArray key = QCryptographicHash::hash((folder + u'/' + info.fileName()).toUtf8(),
+                                                            QCryptographicHash::Sha1)
+                                       .toHex();
+            const QByteArray lockPath =
+                QFile::encodeName(lockDir + u'/' + QString::fromLatin1(key) + QStringLiteral(".lock"));
+            m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         }
-        const QByteArray lockPath = QFile::encodeName(lockDir + u'/' + QString::fromLatin1(key) + QStringLiteral(".lock"));
-
-        m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0) {
             m_error = errno;
             return;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace velmora {
 namespace {
 
@@ -126,6 +128,36 @@ TEST(ItemFiles, AFailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(QFile::permissions(pathOf(folder.path(), code.id)), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     EXPECT_TRUE(writeItem(code, folder.filePath(QStringLiteral("missing"))));
+}
+
+TEST(ItemFiles, WritesNeedNoSharedLockFolder)
+{
+    // No runtime directory, and the lock folder in the temporary directory is
+    // open to everybody (as if another user had made it first).
+    QTemporaryDir folder;
+    QTemporaryDir temp;
+    const QString planted = temp.filePath(QStringLiteral("velmora-locks-%1").arg(::getuid()));
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ASSERT_TRUE(QFile::setPermissions(planted, QFile::Permissions(0x7777)));
+    const auto saved = [](const char *name) { return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt; };
+    const auto restore = [](const char *name, const std::optional<QByteArray> &value) {
+        value ? qputenv(name, *value) : qunsetenv(name);
+    };
+    const auto runtime = saved("XDG_RUNTIME_DIR");
+    const auto tmp = saved("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+
+    const SavedCode code = linkCode(QStringLiteral("Saved"), QStringLiteral("s.example"), utc("2024-01-01T00:00:00Z"));
+    const auto written = writeItem(code, folder.path());
+    const auto removed = deleteItem<SavedCode>(code.id, folder.path());
+
+    restore("XDG_RUNTIME_DIR", runtime);
+    restore("TMPDIR", tmp);
+    EXPECT_FALSE(written) << written->toStdString();
+    EXPECT_FALSE(removed) << removed->toStdString();
+    EXPECT_TRUE(entries(folder.path()).isEmpty());
+    EXPECT_TRUE(entries(planted).isEmpty()); // nothing of ours in a folder others can write
 }
 
 TEST(ItemFiles, DeleteRemovesTheFileAndToleratesAbsence)
