@@ -199,14 +199,14 @@ std::optional<QJsonObject> recordBasicsToJson(const RecordBasics &basics, QStrin
     // could silently turn into null.
     if (const auto bad = nonFiniteStyleMember(basics.style)) {
         if (whyNot)
-            *whyNot = QStringLiteral("\"%1\" is not a finite number").arg(*bad);
+            *whyNot = QCoreApplication::translate("RecordFormat", "\"%1\" is not a finite number").arg(*bad);
         return std::nullopt;
     }
     const QString created = isoInstantText(basics.createdAt);
     const QString updated = isoInstantText(basics.updatedAt);
     if (created.isEmpty() || updated.isEmpty()) {
         if (whyNot)
-            *whyNot = QStringLiteral("the record's dates cannot be written");
+            *whyNot = QCoreApplication::translate("RecordFormat", "the record's dates cannot be written");
         return std::nullopt;
     }
     QJsonObject json;
@@ -223,7 +223,8 @@ std::optional<RecordBasics> recordBasicsFromJson(const QJsonValue &json, const c
 {
     if (!json.isObject()) {
         if (whyNot)
-            *whyNot = QStringLiteral("%1 is not a JSON object").arg(QLatin1String(what));
+            *whyNot = QCoreApplication::translate("RecordFormat", "%1 is not a JSON object")
+                          .arg(QCoreApplication::translate("RecordFormat", what));
         return std::nullopt;
     }
     const QJsonObject record = json.toObject();

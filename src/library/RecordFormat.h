@@ -60,8 +60,9 @@ std::optional<QJsonObject> recordBasicsToJson(const RecordBasics &basics, QStrin
 
 /// Reads the shared members of a record object strictly. `what` names the
 /// record kind in the reason for a value that is not an object, e.g.
-/// "a saved code". On success `object` (when given) receives the object so the
-/// caller can read its own members.
+/// "a saved code", looked up in the "RecordFormat" translations. On success
+/// `object` (when given) receives the object so the caller can read its own
+/// members.
 std::optional<RecordBasics> recordBasicsFromJson(const QJsonValue &json, const char *what,
                                                  QJsonObject *object, QString *whyNot);
 

@@ -45,7 +45,7 @@ std::optional<QJsonObject> SavedCode::toJson(QString *whyNot) const
 std::optional<SavedCode> SavedCode::fromJson(const QJsonValue &json, QString *whyNot)
 {
     QJsonObject object;
-    auto basics = recordBasicsFromJson(json, "a saved code", &object, whyNot);
+    auto basics = recordBasicsFromJson(json, QT_TRANSLATE_NOOP("RecordFormat", "a saved code"), &object, whyNot);
     if (!basics)
         return std::nullopt;
     const auto payloadJson = objectMember(object, QStringLiteral("payload"), whyNot);

@@ -36,7 +36,7 @@ std::optional<QJsonObject> SavedStyle::toJson(QString *whyNot) const
 
 std::optional<SavedStyle> SavedStyle::fromJson(const QJsonValue &json, QString *whyNot)
 {
-    auto basics = recordBasicsFromJson(json, "a saved style", nullptr, whyNot);
+    auto basics = recordBasicsFromJson(json, QT_TRANSLATE_NOOP("RecordFormat", "a saved style"), nullptr, whyNot);
     if (!basics)
         return std::nullopt;
     return SavedStyle(basics->id, std::move(basics->name), std::move(basics->style),
