@@ -197,7 +197,8 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size)
     const double s = size;
     const int q = std::max(style.quietZone, 0);
     const int n = matrix.size;
-    const double cell = s / (n + 2 * q);
+    // In floating point: twice a quiet zone read from a file can exceed int.
+    const double cell = s / (n + 2.0 * q);
     const double span = cell * n;
     const RenderLayout layout{QRectF(0, 0, s, s), matrix, q};
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace velmora {
 namespace {
 
@@ -317,6 +319,16 @@ TEST(SvgWriter, NegativeQuietZoneCountsAsNone)
     EXPECT_EQ(svg, svgString(sampleMatrix(), none, 210));
     // The top-left eye starts at the document's top-left corner.
     EXPECT_TRUE(svg.contains(QLatin1String("M0 70L70 70L70 0L0 0Z")));
+}
+
+TEST(SvgWriter, QuietZoneAsWideAsAnIntShrinksThePlateToNothing)
+{
+    QRStyle style;
+    style.logoData = logoBytes("bmp");
+    style.quietZone = std::numeric_limits<int>::max();
+    const QString svg = svgString(sampleMatrix(), style, 290);
+    EXPECT_EQ(element(svg, QStringLiteral("rect"), svg.indexOf(QLatin1String("<path"))),
+              QStringLiteral(R"x(<rect x="145" y="145" width="0" height="0" rx="0" ry="0" fill="#FFFFFF"/>)x"));
 }
 
 } // namespace
