@@ -98,9 +98,9 @@ std::optional<CliInput> failWith(CliFailure *failure, CliExit exit, const QStrin
     return std::nullopt;
 }
 
-/// The whole of standard input or of the file; nothing with `why` set when
-/// it cannot be read.
-std::optional<QByteArray> readSource(const QString &path, QString *why)
+} // namespace
+
+std::optional<QByteArray> readCliSource(const QString &path, QString *why)
 {
     QFile file;
     if (path == QLatin1String("-")) {
@@ -119,15 +119,27 @@ std::optional<QByteArray> readSource(const QString &path, QString *why)
             return std::nullopt;
         }
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *why = file.errorString();
-        return std::nullopt;
+    // Read in chunks up to one byte past the limit, like readAll but bounded:
+    // a device such as /dev/zero never ends and must not fill memory.
+    QByteArray bytes;
+    constexpr qsizetype chunk = 64 * 1024;
+    for (;;) {
+        const qsizetype used = bytes.size();
+        bytes.resize(used + chunk);
+        const qint64 got = file.read(bytes.data() + used, chunk);
+        if (got < 0) {
+            *why = file.errorString();
+            return std::nullopt;
+        }
+        bytes.resize(used + got);
+        if (bytes.size() > maxCliInputBytes) {
+            *why = tr("is larger than %1 MiB").arg(maxCliInputBytes / (1024 * 1024));
+            return std::nullopt;
+        }
+        if (got == 0)
+            return bytes;
     }
-    return bytes;
 }
-
-} // namespace
 
 QStringList cliFieldNames(PayloadKind kind)
 {
@@ -227,7 +239,7 @@ std::optional<CliInput> readCliInput(const CliInputSpec &spec, CliFailure *failu
     const QString sourceName =
         spec.path == QLatin1String("-") ? tr("standard input") : spec.path;
     QString why;
-    const auto bytes = readSource(spec.path, &why);
+    const auto bytes = readCliSource(spec.path, &why);
     if (!bytes)
         return failWith(failure, CliExit::badInput, sourceName + QStringLiteral(": ") + why);
     return decodeCliInput(*bytes, sourceName, failure);

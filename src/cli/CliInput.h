@@ -44,6 +44,15 @@ struct CliInput {
     bool operator==(const CliInput &) const = default;
 };
 
+/// The most bytes velmora-cli reads from one file or standard input: far
+/// above any record with a logo, far below what would exhaust memory.
+inline constexpr qsizetype maxCliInputBytes = 64 * 1024 * 1024;
+
+/// The whole of the file at `path`, or of standard input for "-"; nothing
+/// with `why` set to the reason (the system's, or that it is a folder or
+/// larger than maxCliInputBytes) when it cannot be read.
+std::optional<QByteArray> readCliSource(const QString &path, QString *why);
+
 /// The decoded input, or nothing with `failure` set: a bad --kind or --field
 /// is bad usage; an unreadable file, invalid JSON or an invalid saved code or
 /// payload is bad input, its message naming the source and the problem.

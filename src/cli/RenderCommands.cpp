@@ -56,14 +56,11 @@ std::optional<QRStyle> readStyleFile(const QString &path, CliFailure *failure)
         *failure = {CliExit::badInput, path + QStringLiteral(": ") + why};
         return std::nullopt;
     };
-    if (QFileInfo(path).isDir())
-        return fail(tr("is a folder, not a file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    QString why;
+    const std::optional<QByteArray> read = readCliSource(path, &why);
+    if (!read)
+        return fail(why);
+    const QByteArray &bytes = *read;
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
@@ -72,7 +69,6 @@ std::optional<QRStyle> readStyleFile(const QString &path, CliFailure *failure)
     if (!document.isObject())
         return fail(tr("holds no JSON object"));
     const QJsonObject object = document.object();
-    QString why;
     if (object.contains(QStringLiteral("payload"))) {
         if (const auto code = SavedCode::fromJson(object, &why))
             return code->style;

@@ -238,6 +238,7 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
         {"not an object", {u"encode"_qs, arrayFile}, 2, arrayFile + u": holds no JSON object"_qs},
         {"missing file", {u"encode"_qs, missing}, 2, missing + u": No such file or directory"_qs},
         {"folder as input", {u"encode"_qs, dir.path()}, 2, dir.path() + u": is a folder, not a file"_qs},
+        {"endless input", {u"encode"_qs, u"/dev/zero"_qs}, 2, u"/dev/zero: is larger than 64 MiB"_qs},
         {"nothing to encode", {u"encode"_qs, emptyWifiFile}, 3,
          u"nothing to encode: the Wi-Fi network has no name (ssid)"_qs},
         {"nothing to encode for matrix", QStringList{u"matrix"_qs} + fields(u"location"_qs, {u"latitude=38,9"_qs, u"longitude=1"_qs}),
