@@ -34,7 +34,7 @@ QString tr(const char *english)
 /// The one DIR argument, created when missing.
 std::optional<CliFailure> takeFolder(const QStringList &arguments, QString *folder)
 {
-    if (arguments.isEmpty())
+    if (arguments.isEmpty() || arguments.first().isEmpty())
         return CliFailure{CliExit::badUsage, tr("missing DIR, the folder to write into")};
     if (auto failure = unexpectedArguments(arguments.mid(1)))
         return failure;

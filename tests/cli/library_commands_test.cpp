@@ -116,6 +116,7 @@ TEST(LibraryCommands, UsageAndWriteErrorsHaveTheirExitCodes)
     };
     const Row rows[] = {
         {{QStringLiteral("samples")}, 1},
+        {{QStringLiteral("samples"), QString()}, 1},
         {{QStringLiteral("starters"), root.path(), QStringLiteral("extra")}, 1},
         {{QStringLiteral("library")}, 1},
         {{QStringLiteral("library"), QStringLiteral("clear")}, 1},
