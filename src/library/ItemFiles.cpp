@@ -194,7 +194,9 @@ QStringList itemFilePaths(const QString &folder, const char *extension)
     const QDir dir(folder);
     const QString suffix = u'.' + QLatin1String(extension);
     QStringList paths;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    // Regular files only (symbolic links to them included): opening a named
+    // pipe or a device would wait for a writer that may never come.
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (name.endsWith(suffix, Qt::CaseSensitive))
             paths.append(dir.filePath(name));
     }

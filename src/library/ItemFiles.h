@@ -50,8 +50,9 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
 std::optional<QString> removeFileLocked(const QString &path);
 
 /// Paths of the direct entries of `folder` (hidden ones included) that are
-/// files whose names end in "." + `extension` exactly (case-sensitive), in
-/// file-name order. Empty when the folder cannot be listed.
+/// regular files (or links to one) whose names end in "." + `extension`
+/// exactly (case-sensitive), in file-name order. Empty when the folder cannot
+/// be listed.
 QStringList itemFilePaths(const QString &folder, const char *extension);
 
 /// The whole content of the file, or nothing when it cannot be read.

@@ -73,7 +73,8 @@ UbiquityMonitor::FileState UbiquityMonitor::stateOf(const QString &fileName, con
 UbiquityMonitor::Picture UbiquityMonitor::takePicture(const Picture &previous) const
 {
     Picture picture;
-    const QStringList names = QDir(m_directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // The files a load reads: no named pipes or devices, which would block.
+    const QStringList names = QDir(m_directory).entryList(QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
         if (!name.endsWith(m_suffix))
             continue;

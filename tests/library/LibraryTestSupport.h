@@ -14,8 +14,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <ostream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Readable QStrings in test failure messages.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -85,5 +94,53 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000)
     }
     return true;
 }
+
+/// A named pipe at `path` for as long as the object lives. Opening it for
+/// reading blocks until a writer comes; if something is still blocked on it
+/// `graceMs` after creation, the watchdog opens it for writing once, which
+/// releases the reader, and `blockedSomebody()` turns true.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(const QString &path, int graceMs = 2000)
+        : m_path(QFile::encodeName(path))
+    {
+        m_made = ::mkfifo(m_path.constData(), 0600) == 0;
+        m_thread = std::thread([this, graceMs] {
+            std::unique_lock lock(m_mutex);
+            if (m_done.wait_for(lock, std::chrono::milliseconds(graceMs), [this] { return m_finished; }))
+                return;
+            // Succeeds only while a reader has it open, that is, is stuck on it.
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_blocked = true;
+                ::close(fd);
+            }
+        });
+    }
+    ~PipeWatchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+        ::unlink(m_path.constData());
+    }
+    PipeWatchdog(const PipeWatchdog &) = delete;
+    PipeWatchdog &operator=(const PipeWatchdog &) = delete;
+
+    bool made() const { return m_made; }
+    bool blockedSomebody() const { return m_blocked; }
+
+private:
+    QByteArray m_path;
+    bool m_made = false;
+    std::atomic<bool> m_blocked = false;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
 
 } // namespace velmora::testing

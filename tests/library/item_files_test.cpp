@@ -84,6 +84,20 @@ TEST(ItemFiles, LoadingSkipsWhatItCannotReadAndTouchesNothing)
     EXPECT_TRUE(loadItems<SavedCode>(folder.filePath(QStringLiteral("missing"))).isEmpty());
 }
 
+TEST(ItemFiles, APipeNamedLikeARecordNeverBlocksLoading)
+{
+    QTemporaryDir folder;
+    const SavedCode code = linkCode(QStringLiteral("Real"), QStringLiteral("r.example"), utc("2024-01-01T00:00:00Z"));
+    ASSERT_FALSE(writeItem(code, folder.path()));
+    testing::PipeWatchdog pipe(folder.filePath(QStringLiteral("pipe.velmoracode")));
+    ASSERT_TRUE(pipe.made());
+
+    const QList<SavedCode> loaded = loadItems<SavedCode>(folder.path());
+    EXPECT_FALSE(pipe.blockedSomebody());
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded.first(), code);
+}
+
 TEST(ItemFiles, IdentityComesFromTheFileNotItsName)
 {
     QTemporaryDir folder;

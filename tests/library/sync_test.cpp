@@ -193,6 +193,18 @@ TEST(UbiquityMonitor, TriggersOncePerBatchOfRealChanges)
         EXPECT_EQ(triggers, step.expected);
     }
 
+    // A named pipe with the record extension is no record: looking at the
+    // folder never waits on it.
+    {
+        triggers = 0;
+        testing::PipeWatchdog pipe(folder.filePath(QStringLiteral("pipe.velmoracode")));
+        ASSERT_TRUE(pipe.made());
+        settle();
+        EXPECT_FALSE(pipe.blockedSomebody());
+        EXPECT_EQ(triggers, 0);
+    }
+    settle();
+
     // Once released, nothing arrives any more.
     monitor.reset();
     triggers = 0;
