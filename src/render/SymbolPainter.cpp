@@ -402,22 +402,30 @@ bool positiveFinite(double v)
     return std::isfinite(v) && v > 0;
 }
 
-// The logo shrunk to about the pixels it covers when it is much larger. The
-// best filter's cost grows with the reduction (a 3000-pixel logo took half a
-// second per render); an area-averaging reduction first leaves it a final
-// step of less than 2:1. Vector targets keep the full image.
-QImage reducedForBitmap(cairo_t *cr, const QImage &logo, const QRectF &target)
+// The logo shrunk to the pixels it covers when it is larger: Qt's
+// area-averaging reduction does the shrinking, which leaves placing it at a
+// fractional position, a step the bilinear filter does at full quality. The
+// best filter on the full image cost more than all the modules (and half a
+// second for a 3000-pixel logo). Logos no larger than their square are scaled
+// up with the best filter as they are. Vector targets keep the full image.
+struct BitmapLogo {
+    QImage image;
+    bool reduced = false;
+};
+
+BitmapLogo reducedForBitmap(cairo_t *cr, const QImage &logo, const QRectF &target)
 {
     double width = target.width();
     double height = target.height();
     cairo_user_to_device_distance(cr, &width, &height);
     const int pixelsWide = static_cast<int>(std::ceil(std::abs(width)));
     const int pixelsHigh = static_cast<int>(std::ceil(std::abs(height)));
-    if (pixelsWide < 1 || pixelsHigh < 1 || logo.width() <= 2 * pixelsWide
-        || logo.height() <= 2 * pixelsHigh)
-        return logo;
-    return logo.scaled(pixelsWide, pixelsHigh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (pixelsWide < 1 || pixelsHigh < 1 || logo.width() <= pixelsWide
+        || logo.height() <= pixelsHigh)
+        return {logo, false};
+    return {logo.scaled(pixelsWide, pixelsHigh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            true};
 }
 
 } // namespace
@@ -520,7 +528,8 @@ void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, co
         || !std::isfinite(target.x()) || !std::isfinite(target.y()))
         return;
     const bool bitmap = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
-    const QImage image = bitmap ? reducedForBitmap(cr, logo, target) : logo;
+    const BitmapLogo prepared = bitmap ? reducedForBitmap(cr, logo, target) : BitmapLogo{logo, false};
+    const QImage &image = prepared.image;
     cairo_surface_t *surface = surfaceForImage(image);
     if (!surface)
         return;
@@ -531,7 +540,8 @@ void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, co
     cairo_scale(cr, target.width() / image.width(), -target.height() / image.height());
     cairo_set_source_surface(cr, surface, 0, 0);
     if (bitmap)
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+        cairo_pattern_set_filter(cairo_get_source(cr),
+                                 prepared.reduced ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_BEST);
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(surface);
