@@ -4,6 +4,7 @@
 #include <QColorSpace>
 #include <QHashFunctions>
 #include <QImageReader>
+#include <QMutex>
 
 #include <cairo.h>
 
@@ -445,12 +446,12 @@ std::size_t qHash(const DeviceColor &color, std::size_t seed) noexcept
     return qHashMulti(seed, color.red, color.green, color.blue, color.alpha);
 }
 
-std::optional<QImage> decodeLogo(const QRStyle &style)
+namespace {
+
+std::optional<QImage> decodeLogoBytes(const QByteArray &bytes)
 {
-    if (!style.logoData || style.logoData->isEmpty())
-        return std::nullopt;
     QBuffer buffer;
-    buffer.setData(*style.logoData);
+    buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
     QImageReader reader(&buffer);
@@ -465,6 +466,30 @@ std::optional<QImage> decodeLogo(const QRStyle &style)
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
+    return image;
+}
+
+} // namespace
+
+std::optional<QImage> decodeLogo(const QRStyle &style)
+{
+    if (!style.logoData || style.logoData->isEmpty())
+        return std::nullopt;
+    // The preview repaints the same logo on every keystroke; decoding it took
+    // a tenth of a render. The last bytes and their image are kept, and since
+    // the image follows from the bytes alone, callers see no difference.
+    static QMutex mutex;
+    static QByteArray lastBytes;
+    static std::optional<QImage> lastImage;
+    {
+        const QMutexLocker locker(&mutex);
+        if (!lastBytes.isNull() && lastBytes == *style.logoData)
+            return lastImage;
+    }
+    std::optional<QImage> image = decodeLogoBytes(*style.logoData);
+    const QMutexLocker locker(&mutex);
+    lastBytes = *style.logoData;
+    lastImage = image;
     return image;
 }
 
