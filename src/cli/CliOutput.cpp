@@ -3,12 +3,17 @@
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <unistd.h>
 
 namespace velmora {
 
 namespace {
+
+/// Where printMessage writes: standard error, or its private copy once
+/// reserveStandardErrorForMessages has run.
+int messageDescriptor = STDERR_FILENO;
 
 /// Writes every byte to `fd`, retrying after interruptions and short writes;
 /// 0 on success, else the errno of the failed write.
@@ -49,7 +54,23 @@ void printMessage(const QString &message)
             c = u' ';
     const QByteArray line = QByteArrayLiteral("velmora-cli: ") + oneLine.toUtf8() + '\n';
     // Nothing sensible is left to do when standard error itself fails.
-    (void)writeAll(STDERR_FILENO, line.constData(), line.size());
+    (void)writeAll(messageDescriptor, line.constData(), line.size());
+}
+
+void reserveStandardErrorForMessages()
+{
+    const int own = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (own < 0)
+        return;
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+        if (null >= 0)
+            ::close(null);
+        ::close(own);
+        return;
+    }
+    ::close(null);
+    messageDescriptor = own;
 }
 
 } // namespace velmora

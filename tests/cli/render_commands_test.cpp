@@ -167,17 +167,24 @@ TEST_F(RenderCommandsTest, ExportWritesWhatTheAppWouldExport)
 
 TEST_F(RenderCommandsTest, ExportedPngScansAndUndecodableLogoIsNoError)
 {
-    QRStyle style;
-    style.logoData = QByteArray("not an image");
-    const QString code = write(QStringLiteral("code.velmoracode"), savedCodeFile(payload, style));
-    const CliRun run = runCli({QStringLiteral("export"), code, QStringLiteral("--format"), QStringLiteral("png"),
-                               QStringLiteral("--output"), QStringLiteral("-")});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QImage image = QImage::fromData(run.out, "PNG");
-    EXPECT_EQ(image.size(), QSize(1024, 1024));
-    EXPECT_EQ(test::decodeWithZXing(image), payload.link.url.toUtf8());
-    style.logoData.reset();
-    EXPECT_EQ(run.out, expected(ExportFormat::png, payload, style, 1024)) << "drawn as without a logo";
+    // A PNG signature with a broken header makes the image decoder complain;
+    // a successful export still prints nothing on standard error.
+    const QByteArray brokenPng = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + QByteArray(40, '\0');
+    for (const QByteArray &logo : {QByteArray("not an image"), brokenPng}) {
+        SCOPED_TRACE(logo.left(12).toStdString());
+        QRStyle style;
+        style.logoData = logo;
+        const QString code = write(QStringLiteral("code.velmoracode"), savedCodeFile(payload, style));
+        const CliRun run = runCli({QStringLiteral("export"), code, QStringLiteral("--format"), QStringLiteral("png"),
+                                   QStringLiteral("--output"), QStringLiteral("-")});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err, QByteArray());
+        const QImage image = QImage::fromData(run.out, "PNG");
+        EXPECT_EQ(image.size(), QSize(1024, 1024));
+        EXPECT_EQ(test::decodeWithZXing(image), payload.link.url.toUtf8());
+        style.logoData.reset();
+        EXPECT_EQ(run.out, expected(ExportFormat::png, payload, style, 1024)) << "drawn as without a logo";
+    }
 }
 
 TEST_F(RenderCommandsTest, ExportFailuresExitWithTheirStatusAndLeaveOutputAlone)
