@@ -44,6 +44,10 @@ struct CliCommand {
     bool readsInput = false;
     /// The command's own options, added to the parser next to the shared ones.
     QList<QCommandLineOption> options;
+    /// Checks the command's own options before INPUT is read, so that a usage
+    /// mistake is reported as one whatever the input holds; nothing when they
+    /// are fine. Empty for commands without such options.
+    std::function<std::optional<CliFailure>(const QCommandLineParser &)> checkUsage;
     /// Does the work; nothing when done, else the failure to report.
     std::function<std::optional<CliFailure>(const CliInvocation &)> run;
 };

@@ -185,6 +185,9 @@ int runCli(const QStringList &arguments)
         // reported before the input is read.
         if (const auto failure = unexpectedArguments(invocation.arguments))
             return report(*failure);
+        if (command->checkUsage)
+            if (const auto failure = command->checkUsage(parser))
+                return report(*failure);
         CliFailure failure;
         invocation.input = readCliInput(spec, &failure);
         if (!invocation.input)

@@ -28,6 +28,21 @@ QByteArray matrixRows(const QRMatrix &matrix)
     return rows;
 }
 
+const QString correctionOption = QStringLiteral("correction");
+
+/// The level --correction names (any letter case); nothing when the option
+/// is not given. Sets `failure` (bad usage) for any other letter.
+std::optional<Correction> chosenCorrection(const QCommandLineParser &parser, CliFailure *failure)
+{
+    if (!parser.isSet(correctionOption))
+        return std::nullopt;
+    const QString letter = parser.value(correctionOption);
+    const auto chosen = correctionFromStoredValue(letter.toUpper());
+    if (!chosen)
+        *failure = {CliExit::badUsage, tr("--correction takes L, M, Q or H, not \"%1\"").arg(letter)};
+    return chosen;
+}
+
 } // namespace
 
 CliCommand matrixCommand()
@@ -41,20 +56,23 @@ CliCommand matrixCommand()
         QStringLiteral("correction"),
         tr("Error correction level L, M, Q or H; default: the saved code's, else M."),
         QStringLiteral("L|M|Q|H"))};
+    command.checkUsage = [](const QCommandLineParser &parser) -> std::optional<CliFailure> {
+        CliFailure failure{CliExit::done, {}};
+        chosenCorrection(parser, &failure);
+        if (failure.exit != CliExit::done)
+            return failure;
+        return std::nullopt;
+    };
     command.run = [](const CliInvocation &invocation) -> std::optional<CliFailure> {
         if (auto failure = unexpectedArguments(invocation.arguments))
             return failure;
         const CliInput &input = *invocation.input;
-        Correction correction = input.style ? input.style->correction : Correction::medium;
-        if (invocation.parser->isSet(QStringLiteral("correction"))) {
-            const QString letter = invocation.parser->value(QStringLiteral("correction"));
-            const auto chosen = correctionFromStoredValue(letter.toUpper());
-            if (!chosen)
-                return CliFailure{CliExit::badUsage,
-                                  tr("--correction takes L, M, Q or H, not \"%1\"").arg(letter)};
-            correction = *chosen;
-        }
-        CliFailure failure;
+        CliFailure failure{CliExit::done, {}};
+        const std::optional<Correction> chosen = chosenCorrection(*invocation.parser, &failure);
+        if (failure.exit != CliExit::done)
+            return failure;
+        const Correction correction =
+            chosen.value_or(input.style ? input.style->correction : Correction::medium);
         const auto text = encodedTextForCli(input.payload, &failure);
         if (!text)
             return failure;

@@ -95,12 +95,17 @@ QString formatList()
     return names.join(u'|');
 }
 
-std::optional<CliFailure> runExport(const CliInvocation &invocation)
-{
-    if (auto failure = unexpectedArguments(invocation.arguments))
-        return failure;
-    const QCommandLineParser &parser = *invocation.parser;
+/// The export options as given on the command line.
+struct ExportOptions {
+    ExportFormat format = ExportFormat::png;
+    double size = defaultExportSize;
+    QString output;
+};
 
+/// Nothing when --format, --size and --output are usable (then `options`,
+/// when given, receives them), else the bad-usage failure naming the option.
+std::optional<CliFailure> exportUsage(const QCommandLineParser &parser, ExportOptions *options = nullptr)
+{
     if (!parser.isSet(formatOption))
         return CliFailure{CliExit::badUsage, tr("export needs --format %1").arg(formatList())};
     const QString formatName = parser.value(formatOption);
@@ -128,6 +133,21 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation)
     const QString output = parser.value(outputOption);
     if (output.isEmpty())
         return CliFailure{CliExit::badUsage, tr("--output needs a file name, or - for standard output")};
+    if (options)
+        *options = {*format, size, output};
+    return std::nullopt;
+}
+
+std::optional<CliFailure> runExport(const CliInvocation &invocation)
+{
+    if (auto failure = unexpectedArguments(invocation.arguments))
+        return failure;
+    ExportOptions options;
+    if (auto failure = exportUsage(*invocation.parser, &options))
+        return failure;
+    const ExportFormat format = options.format;
+    const double size = options.size;
+    const QString &output = options.output;
 
     CliFailure failure;
     const std::optional<QRStyle> style = chosenStyle(invocation, &failure);
@@ -140,14 +160,14 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation)
     if (!matrix)
         return failure;
 
-    const std::optional<QByteArray> bytes = exportData(*format, *matrix, *style, size);
+    const std::optional<QByteArray> bytes = exportData(format, *matrix, *style, size);
     if (!bytes)
         return CliFailure{CliExit::cannotWrite,
-                          tr("could not make the %1 at size %2").arg(title(*format), sizeLabel(*format, size))};
+                          tr("could not make the %1 at size %2").arg(title(format), sizeLabel(format, size))};
     if (output == QLatin1String("-"))
         return writeStandardOutput(*bytes);
     QString why;
-    if (!exportDocument(*format, *bytes).writeToFile(output, &why))
+    if (!exportDocument(format, *bytes).writeToFile(output, &why))
         return CliFailure{CliExit::cannotWrite, tr("could not write %1: %2").arg(output, why)};
     return std::nullopt;
 }
@@ -187,6 +207,7 @@ CliCommand exportCommand()
     for (ExportFormat format : allExportFormats)
         notes += QStringLiteral("\n  %1  %2 (size in %3)").arg(storedValue(format), description(format), unitLabel(format));
     command.helpNotes = notes;
+    command.checkUsage = [](const QCommandLineParser &parser) { return exportUsage(parser); };
     command.run = runExport;
     return command;
 }

@@ -265,6 +265,8 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
          1, u"--field isHidden takes true or false, not \"a b\""_qs},
         {"bad correction", QStringList{u"matrix"_qs, u"--correction"_qs, u"X"_qs} + fields(u"text"_qs, {u"body=x"_qs}),
          1, u"--correction takes L, M, Q or H, not \"X\""_qs},
+        {"bad correction, missing input", {u"matrix"_qs, u"--correction"_qs, u"X"_qs, missing},
+         1, u"--correction takes L, M, Q or H, not \"X\""_qs},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -215,6 +215,7 @@ TEST_F(RenderCommandsTest, ExportFailuresExitWithTheirStatusAndLeaveOutputAlone)
         {"size not a number", {code, fmt, QStringLiteral("pdf"), QStringLiteral("--size"), QStringLiteral("big"), outOpt, existing}, 1, "\"big\""},
         {"png larger than can be drawn", {code, fmt, QStringLiteral("png"), QStringLiteral("--size"), QStringLiteral("40000"), outOpt, existing}, 1, "32767"},
         {"no output", {code, fmt, QStringLiteral("png")}, 1, "--output"},
+        {"unknown format, missing input", {dir.filePath(QStringLiteral("none.velmoracode")), fmt, QStringLiteral("gif"), outOpt, existing}, 1, "\"gif\""},
         {"extra argument", {code, QStringLiteral("more"), fmt, QStringLiteral("png"), outOpt, existing}, 1, "\"more\""},
         {"style file missing", {code, fmt, QStringLiteral("png"), QStringLiteral("--style"), dir.filePath(QStringLiteral("none.velmorastyle")), outOpt, existing}, 2, "none.velmorastyle"},
         {"style file not JSON", {code, fmt, QStringLiteral("png"), QStringLiteral("--style"), notJson, outOpt, existing}, 2, "broken.velmorastyle"},
