@@ -55,6 +55,13 @@ cairo_pattern_t *createGradient(const QRStyle &style, double side)
     return pattern;
 }
 
+// Dot modules set aside from a vector outline: centres in user units and the
+// one radius they share.
+struct Dots {
+    std::vector<QPointF> centres;
+    double radius = 0;
+};
+
 // Writes an outline straight into a cairo context's current path. Vector
 // targets get one cubic Bezier per quarter circle, as a QPainterPath holds
 // them. Bitmap targets get polygons that stay within `flatness` user units of
@@ -62,6 +69,14 @@ cairo_pattern_t *createGradient(const QRStyle &style, double side)
 // flattening of the Beziers made about twice the edges that tolerance needs.
 class CairoPathSink final : public PathSink {
 public:
+    /// On vector targets, circles of a radius below `limit` are collected in
+    /// `dots` (all of one radius) instead of being added to the path.
+    void collectDots(Dots *dots, double limit)
+    {
+        m_dots = dots;
+        m_dotRadiusLimit = limit;
+    }
+
     /// `flatness` 0 keeps curves; above 0 curves become polygons, except
     /// circles of a radius above `maxPolygonRadius` (both in user units).
     CairoPathSink(cairo_t *cr, double flatness, double maxPolygonRadius)
@@ -118,6 +133,12 @@ public:
             QPainterPath ellipse;
             ellipse.addEllipse(bounds);
             appendPath(m_cr, ellipse);
+            return;
+        }
+        if (m_flatness <= 0 && m_dots && r < m_dotRadiusLimit
+            && (m_dots->centres.empty() || r == m_dots->radius)) {
+            m_dots->centres.emplace_back(cx, cy);
+            m_dots->radius = r;
             return;
         }
         if (m_flatness <= 0) {
@@ -192,6 +213,8 @@ private:
     cairo_t *m_cr;
     double m_flatness;
     double m_maxPolygonRadius;
+    Dots *m_dots = nullptr;
+    double m_dotRadiusLimit = 0;
     std::deque<Table> m_tables;
     double m_circleRadius = -1;
     int m_circleSegments = 0;
@@ -205,13 +228,18 @@ constexpr double maxPolygonCirclePixels = 16;
 
 // The outline of the modules and eyes added to the context's current path:
 // curves kept on vector surfaces, polygons within a quarter of a device pixel
-// on bitmaps.
-void addOutline(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style,
+// on bitmaps. On vector surfaces the dot modules are returned instead: a dot
+// as a round-capped stroke of no length takes a PDF page two numbers instead
+// of the 26 of four Beziers, and writing numbers is most of a page's cost.
+// Dots never overlap each other or the eyes, so painting them apart from the
+// even-odd outline paints the same area.
+Dots addOutline(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style,
                 const RenderLayout &layout)
 {
     double flatness = 0;
     double maxPolygonRadius = 0;
-    if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+    const bool bitmap = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+    if (bitmap) {
         double dx = 1, dy = 0;
         cairo_user_to_device_distance(cr, &dx, &dy);
         const double scale = std::hypot(dx, dy);
@@ -220,8 +248,31 @@ void addOutline(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style,
             maxPolygonRadius = maxPolygonCirclePixels / scale;
         }
     }
+    Dots dots;
     CairoPathSink sink(cr, flatness, maxPolygonRadius);
+    const int total = matrix.size + 2 * std::max(layout.quietZone, 0);
+    // Eye circles are at least one and a half modules wide and nest inside
+    // each other, so only circles smaller than a module are set aside.
+    if (!bitmap && total > 0)
+        sink.collectDots(&dots, 0.5 * layout.rect.width() / total);
     modulePath(matrix, style, layout, sink);
+    return dots;
+}
+
+// Paints set-aside dots with the context's current source.
+void paintDots(cairo_t *cr, const Dots &dots)
+{
+    if (dots.centres.empty())
+        return;
+    cairo_save(cr);
+    cairo_set_line_width(cr, 2 * dots.radius);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (const QPointF &centre : dots.centres) {
+        cairo_move_to(cr, centre.x(), centre.y());
+        cairo_line_to(cr, centre.x(), centre.y());
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 // 8-bit product with rounding, a * b / 255, as the compositing library does it.
@@ -274,7 +325,7 @@ struct GradientRamp {
 // is not a 32-bit image, leaving the context untouched for the general path.
 bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
                          const std::function<void(cairo_t *)> &clip,
-                         const std::function<void(cairo_t *)> &outline)
+                         const std::function<Dots(cairo_t *)> &outline)
 {
     cairo_surface_t *target = cairo_get_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE
@@ -353,13 +404,14 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
 
 void paintModules(cairo_t *cr, const QRStyle &style, double side,
                   const std::function<void(cairo_t *)> &clip,
-                  const std::function<void(cairo_t *)> &outline)
+                  const std::function<Dots(cairo_t *)> &outline)
 {
     if (!style.gradientEnabled) {
-        outline(cr);
+        const Dots dots = outline(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         setSourceColor(cr, style.foreground);
         cairo_fill(cr);
+        paintDots(cr, dots);
         return;
     }
     cairo_pattern_t *gradient = createGradient(style, side);
@@ -368,10 +420,11 @@ void paintModules(cairo_t *cr, const QRStyle &style, double side,
     if (!gradient)
         return;
     if (!fillGradientOnImage(cr, style, side, clip, outline)) {
-        outline(cr);
+        const Dots dots = outline(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_set_source(cr, gradient);
         cairo_fill(cr);
+        paintDots(cr, dots);
     }
     cairo_pattern_destroy(gradient);
 }
@@ -609,7 +662,7 @@ void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, doub
     cairo_save(cr);
     clip(cr);
     paintModules(cr, style, side, clip,
-                 [&](cairo_t *context) { addOutline(context, matrix, style, layout); });
+                 [&](cairo_t *context) { return addOutline(context, matrix, style, layout); });
     cairo_restore(cr);
 
     if (logo)
