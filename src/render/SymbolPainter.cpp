@@ -84,12 +84,50 @@ public:
     {
     }
 
-    void moveTo(double x, double y) override { cairo_move_to(m_cr, x, y); }
-    void lineTo(double x, double y) override { cairo_line_to(m_cr, x, y); }
-    void closeSubpath() override { cairo_close_path(m_cr); }
+    // On vector targets a subpath of straight lines is held back until it
+    // closes: a plain square that continues the previous one along its row
+    // joins it as one rectangle. The filled area is the same, and a PDF page
+    // writes a run of squares as 8 numbers instead of 8 per module.
+    void moveTo(double x, double y) override
+    {
+        flushLines();
+        if (m_flatness > 0) {
+            cairo_move_to(m_cr, x, y);
+            return;
+        }
+        m_lines.assign(1, QPointF(x, y));
+        m_holding = true;
+    }
+    void lineTo(double x, double y) override
+    {
+        if (m_holding)
+            m_lines.emplace_back(x, y);
+        else
+            cairo_line_to(m_cr, x, y);
+    }
+    void closeSubpath() override
+    {
+        if (!m_holding) {
+            cairo_close_path(m_cr);
+            return;
+        }
+        m_holding = false;
+        if (takeSquare())
+            return;
+        flushRun();
+        emitLines();
+        cairo_close_path(m_cr);
+    }
+    /// Writes whatever is still held back; call once the outline is complete.
+    void finish()
+    {
+        flushLines();
+        flushRun();
+    }
 
     void arcTo(const QRectF &bounds, double startAngle, double sweepLength) override
     {
+        flushLines();
         const double r = bounds.width() / 2;
         const double cx = bounds.x() + r;
         const double cy = bounds.y() + r;
@@ -124,6 +162,8 @@ public:
 
     void addCircle(const QRectF &bounds) override
     {
+        flushLines();
+        flushRun();
         const double r = bounds.width() / 2;
         const double cx = bounds.x() + r;
         const double cy = bounds.y() + bounds.height() / 2;
@@ -160,6 +200,63 @@ public:
     }
 
 private:
+    // An open held-back subpath goes out as it is, after any pending run.
+    void flushLines()
+    {
+        if (!m_holding)
+            return;
+        m_holding = false;
+        flushRun();
+        emitLines();
+    }
+
+    void emitLines()
+    {
+        cairo_move_to(m_cr, m_lines.front().x(), m_lines.front().y());
+        for (std::size_t i = 1; i < m_lines.size(); ++i)
+            cairo_line_to(m_cr, m_lines[i].x(), m_lines[i].y());
+        m_lines.clear();
+    }
+
+    // A closed subpath drawn like a module square (lower-left, lower-right,
+    // upper-right, upper-left) joins or starts the pending run.
+    bool takeSquare()
+    {
+        // The outline may walk back to its start before closing.
+        if (m_lines.size() == 5 && m_lines[4] == m_lines[0])
+            m_lines.pop_back();
+        if (m_lines.size() != 4)
+            return false;
+        const QPointF &a = m_lines[0], &b = m_lines[1], &c = m_lines[2], &d = m_lines[3];
+        if (a.y() != b.y() || c.y() != d.y() || b.x() != c.x() || d.x() != a.x() || !(b.x() > a.x())
+            || !(c.y() > a.y()))
+            return false;
+        const QRectF square(a, c);
+        const double gap = std::abs(square.left() - m_run.right());
+        if (m_hasRun && square.top() == m_run.top() && square.bottom() == m_run.bottom()
+            && gap <= 1e-9 * std::max(1.0, std::abs(square.left()))) {
+            m_run.setRight(square.right());
+        } else {
+            flushRun();
+            m_run = square;
+            m_hasRun = true;
+        }
+        m_lines.clear();
+        return true;
+    }
+
+    void flushRun()
+    {
+        if (!m_hasRun)
+            return;
+        m_hasRun = false;
+        cairo_move_to(m_cr, m_run.left(), m_run.top());
+        cairo_line_to(m_cr, m_run.right(), m_run.top());
+        cairo_line_to(m_cr, m_run.right(), m_run.bottom());
+        cairo_line_to(m_cr, m_run.left(), m_run.bottom());
+        cairo_close_path(m_cr);
+    }
+
     struct Table {
         double startAngle = 0, sweepLength = 0;
         int segments = 0;
@@ -215,6 +312,10 @@ private:
     double m_maxPolygonRadius;
     Dots *m_dots = nullptr;
     double m_dotRadiusLimit = 0;
+    std::vector<QPointF> m_lines;
+    bool m_holding = false;
+    QRectF m_run;
+    bool m_hasRun = false;
     std::deque<Table> m_tables;
     double m_circleRadius = -1;
     int m_circleSegments = 0;
@@ -256,6 +357,7 @@ Dots addOutline(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style,
     if (!bitmap && total > 0)
         sink.collectDots(&dots, 0.5 * layout.rect.width() / total);
     modulePath(matrix, style, layout, sink);
+    sink.finish();
     return dots;
 }
 
