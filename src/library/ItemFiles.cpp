@@ -205,6 +205,8 @@ QStringList itemFilePaths(const QString &folder, const char *extension)
 
 std::optional<QByteArray> readWholeFile(const QString &path)
 {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt; // a pipe or device would block the open
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -55,7 +55,8 @@ std::optional<QString> removeFileLocked(const QString &path);
 /// be listed.
 QStringList itemFilePaths(const QString &folder, const char *extension);
 
-/// The whole content of the file, or nothing when it cannot be read.
+/// The whole content of the regular file (or link to one) at `path`, or
+/// nothing when it cannot be read or is no regular file.
 std::optional<QByteArray> readWholeFile(const QString &path);
 
 /// Calls `visit` with the path and bytes of each readable file of
@@ -145,10 +146,8 @@ QList<Item> loadItems(const QString &folder)
 template <LibraryItem Item>
 std::optional<Item> readItem(const QUuid &id, const QString &folder)
 {
-    QFile file(QDir(folder).filePath(itemFileName(id, Item::fileExtension)));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return decodeItem<Item>(file.readAll());
+    const auto bytes = readWholeFile(QDir(folder).filePath(itemFileName(id, Item::fileExtension)));
+    return bytes ? decodeItem<Item>(*bytes) : std::nullopt;
 }
 
 /// Removes folder/<ID>.<extension>; a missing file is no error.

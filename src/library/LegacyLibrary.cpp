@@ -14,12 +14,11 @@ namespace velmora {
 void migrateLegacyLibrary(const QString &codesFolder)
 {
     const QString legacyPath = QFileInfo(QDir(codesFolder).absolutePath()).dir().filePath(QStringLiteral("library.json"));
-    QFile legacy(legacyPath);
-    if (!legacy.exists() || !legacy.open(QIODevice::ReadOnly))
+    const auto bytes = readWholeFile(legacyPath);
+    if (!bytes)
         return;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(legacy.readAll(), &error);
-    legacy.close();
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return;
 

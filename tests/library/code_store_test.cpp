@@ -274,6 +274,26 @@ TEST_F(CodeStoreTest, ALegacyFileWhoseCodesCouldNotBeWrittenStaysForTheNextStart
     EXPECT_EQ(readBytes(legacyPath() + QStringLiteral(".migrated")), legacy);
 }
 
+TEST_F(CodeStoreTest, APipeInPlaceOfTheLegacyFileNeverBlocksTheStart)
+{
+    const SavedCode mine = linkCode(QStringLiteral("Mine"), QStringLiteral("m.example"), utc("2024-01-01T00:00:00Z"));
+    seed(mine);
+    testing::PipeWatchdog pipe(legacyPath());
+    ASSERT_TRUE(pipe.made());
+    CodeStore store(codesFolder());
+    EXPECT_FALSE(pipe.blockedSomebody());
+    EXPECT_EQ(store.codes().size(), 1);
+
+    // The same for a pipe where a synchronised copy of that code would be.
+    const QString target = m_root.filePath(QStringLiteral("Synced"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    testing::PipeWatchdog syncedPipe(QDir(target).filePath(itemFileName(mine.id, SavedCode::fileExtension)));
+    ASSERT_TRUE(syncedPipe.made());
+    migrateItems<SavedCode>(codesFolder(), target);
+    EXPECT_FALSE(syncedPipe.blockedSomebody());
+    EXPECT_TRUE(QFileInfo::exists(QDir(codesFolder()).filePath(itemFileName(mine.id, SavedCode::fileExtension))));
+}
+
 TEST_F(CodeStoreTest, AnUndecodableLegacyFileStaysAndImportsNothing)
 {
     const SavedCode first = linkCode(QStringLiteral("First"), QStringLiteral("a.example"), utc("2023-01-01T00:00:00Z"));
