@@ -124,6 +124,27 @@ void syncFolder(const QByteArray &folder)
 
 } // namespace
 
+QByteArray withPlainSlashes(const QByteArray &json)
+{
+    qsizetype backslash = json.indexOf('\\');
+    if (backslash < 0 || !json.contains("\\/"))
+        return json;
+    QByteArray plain;
+    plain.reserve(json.size());
+    qsizetype copied = 0;
+    // An escape is a backslash and the character after it; only "\/" changes,
+    // so "\\/" (an escaped backslash, then a slash) stays as it is.
+    while (backslash >= 0 && backslash + 1 < json.size()) {
+        if (json.at(backslash + 1) == '/') {
+            plain.append(json.constData() + copied, backslash - copied);
+            copied = backslash + 1;
+        }
+        backslash = json.indexOf('\\', backslash + 2);
+    }
+    plain.append(json.constData() + copied, json.size() - copied);
+    return plain;
+}
+
 QString itemFileName(const QUuid &id, const char *extension)
 {
     return uuidText(id) + u'.' + QLatin1String(extension);

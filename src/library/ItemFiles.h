@@ -64,13 +64,19 @@ std::optional<QByteArray> readWholeFile(const QString &path);
 void forEachItemFile(const QString &folder, const char *extension,
                      const std::function<void(const QString &path, const QByteArray &bytes)> &visit);
 
+/// The same JSON text with every escaped slash (backslash, slash) written as a plain
+/// one. Our files escape every slash, and the JSON reader leaves its fast path
+/// for any string holding an escape: a logo's Base64 text is full of them.
+/// Returns `json` itself when it holds no escaped slash.
+QByteArray withPlainSlashes(const QByteArray &json);
+
 /// The record a file's bytes hold, by the strict reading rules; nothing
 /// (with a reason) otherwise.
 template <LibraryItem Item>
 std::optional<Item> decodeItem(const QByteArray &bytes, QString *whyNot = nullptr)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(withPlainSlashes(bytes), &error);
     if (error.error != QJsonParseError::NoError) {
         if (whyNot)
             *whyNot = error.errorString();

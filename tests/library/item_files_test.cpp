@@ -258,3 +258,26 @@ TEST(ItemFiles, MigrationKeepsTheNewerCopyAndLosesNothing)
 
 } // namespace
 } // namespace velmora
+
+TEST(ItemFiles, EscapedSlashesAreUnescapedOnlyWhereTheyAreEscapes)
+{
+    struct Row {
+        const char *name;
+        QByteArray json;
+        QByteArray plain;
+    } rows[] = {
+        {"no escapes", R"({"url" : "https://a.example/x"})", R"({"url" : "https://a.example/x"})"},
+        {"escaped slashes", R"({"url" : "https:\/\/a.example\/x"})", R"({"url" : "https://a.example/x"})"},
+        {"escaped backslash before a slash", R"({"p" : "a\\/b"})", R"({"p" : "a\\/b"})"},
+        {"escaped backslash then escaped slash", R"({"p" : "a\\\/b"})", R"({"p" : "a\\/b"})"},
+        {"other escapes kept", R"({"p" : "\"\n\u00e9\/"})", R"({"p" : "\"\n\u00e9/"})"},
+        {"trailing backslash", "\"a\\/\\", "\"a/\\"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(velmora::withPlainSlashes(row.json), row.plain);
+        // Whatever the JSON reader makes of the one, it makes of the other.
+        EXPECT_EQ(QJsonDocument::fromJson(velmora::withPlainSlashes(row.json)),
+                  QJsonDocument::fromJson(row.json));
+    }
+}
