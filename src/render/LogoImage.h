@@ -1,0 +1,30 @@
+#pragma once
+
+// The logo as the renderer hands it to cairo: decoding the style's logo bytes
+// (with a one-entry cache, see decodeLogo in SymbolPainter.h), wrapping a
+// decoded image as a cairo surface, and shrinking it to the pixels it covers
+// on bitmap targets. Internal to the renderer.
+
+#include <QImage>
+#include <QRectF>
+
+#include <cairo.h>
+
+namespace velmora {
+
+/// A premultiplied ARGB32 image surface over the image's pixels that holds
+/// its own reference to the image; the caller destroys it. nullptr when cairo
+/// cannot wrap the image.
+cairo_surface_t *surfaceForImage(const QImage &image);
+
+/// The logo prepared for a bitmap target; `reduced` says it was shrunk.
+struct BitmapLogo {
+    QImage image;
+    bool reduced = false;
+};
+
+/// The logo shrunk to the device pixels that `target` (user units) covers
+/// when it is larger in both directions; otherwise the logo as it is.
+BitmapLogo reducedForBitmap(cairo_t *cr, const QImage &logo, const QRectF &target);
+
+} // namespace velmora
