@@ -25,7 +25,7 @@ class CairoPathSink final : public PathSink {
 public:
     /// On vector targets, circles of a radius below `limit` are collected in
     /// `dots` (all of one radius) instead of being added to the path.
-    void collectDots(Dots *dots, double limit)
+    void collectDots(StrokedModules *dots, double limit)
     {
         m_dots = dots;
         m_dotRadiusLimit = limit;
@@ -38,50 +38,12 @@ public:
     {
     }
 
-    // On vector targets a subpath of straight lines is held back until it
-    // closes: a plain square that continues the previous one along its row
-    // joins it as one rectangle. The filled area is the same, and a PDF page
-    // writes a run of squares as 8 numbers instead of 8 per module.
-    void moveTo(double x, double y) override
-    {
-        flushLines();
-        if (m_flatness > 0) {
-            cairo_move_to(m_cr, x, y);
-            return;
-        }
-        m_lines.assign(1, QPointF(x, y));
-        m_holding = true;
-    }
-    void lineTo(double x, double y) override
-    {
-        if (m_holding)
-            m_lines.emplace_back(x, y);
-        else
-            cairo_line_to(m_cr, x, y);
-    }
-    void closeSubpath() override
-    {
-        if (!m_holding) {
-            cairo_close_path(m_cr);
-            return;
-        }
-        m_holding = false;
-        if (takeSquare())
-            return;
-        flushRun();
-        emitLines();
-        cairo_close_path(m_cr);
-    }
-    /// Writes whatever is still held back; call once the outline is complete.
-    void finish()
-    {
-        flushLines();
-        flushRun();
-    }
+    void moveTo(double x, double y) override { cairo_move_to(m_cr, x, y); }
+    void lineTo(double x, double y) override { cairo_line_to(m_cr, x, y); }
+    void closeSubpath() override { cairo_close_path(m_cr); }
 
     void arcTo(const QRectF &bounds, double startAngle, double sweepLength) override
     {
-        flushLines();
         const double r = bounds.width() / 2;
         const double cx = bounds.x() + r;
         const double cy = bounds.y() + r;
@@ -116,8 +78,6 @@ public:
 
     void addCircle(const QRectF &bounds) override
     {
-        flushLines();
-        flushRun();
         const double r = bounds.width() / 2;
         const double cx = bounds.x() + r;
         const double cy = bounds.y() + bounds.height() / 2;
@@ -130,9 +90,9 @@ public:
             return;
         }
         if (m_flatness <= 0 && m_dots && r < m_dotRadiusLimit
-            && (m_dots->centres.empty() || r == m_dots->radius)) {
-            m_dots->centres.emplace_back(cx, cy);
-            m_dots->radius = r;
+            && (m_dots->dotCentres.empty() || r == m_dots->dotRadius)) {
+            m_dots->dotCentres.emplace_back(cx, cy);
+            m_dots->dotRadius = r;
             return;
         }
         if (m_flatness <= 0) {
@@ -154,63 +114,6 @@ public:
     }
 
 private:
-    // An open held-back subpath goes out as it is, after any pending run.
-    void flushLines()
-    {
-        if (!m_holding)
-            return;
-        m_holding = false;
-        flushRun();
-        emitLines();
-    }
-
-    void emitLines()
-    {
-        cairo_move_to(m_cr, m_lines.front().x(), m_lines.front().y());
-        for (std::size_t i = 1; i < m_lines.size(); ++i)
-            cairo_line_to(m_cr, m_lines[i].x(), m_lines[i].y());
-        m_lines.clear();
-    }
-
-    // A closed subpath drawn like a module square (lower-left, lower-right,
-    // upper-right, upper-left) joins or starts the pending run.
-    bool takeSquare()
-    {
-        // The outline may walk back to its start before closing.
-        if (m_lines.size() == 5 && m_lines[4] == m_lines[0])
-            m_lines.pop_back();
-        if (m_lines.size() != 4)
-            return false;
-        const QPointF &a = m_lines[0], &b = m_lines[1], &c = m_lines[2], &d = m_lines[3];
-        if (a.y() != b.y() || c.y() != d.y() || b.x() != c.x() || d.x() != a.x() || !(b.x() > a.x())
-            || !(c.y() > a.y()))
-            return false;
-        const QRectF square(a, c);
-        const double gap = std::abs(square.left() - m_run.right());
-        if (m_hasRun && square.top() == m_run.top() && square.bottom() == m_run.bottom()
-            && gap <= 1e-9 * std::max(1.0, std::abs(square.left()))) {
-            m_run.setRight(square.right());
-        } else {
-            flushRun();
-            m_run = square;
-            m_hasRun = true;
-        }
-        m_lines.clear();
-        return true;
-    }
-
-    void flushRun()
-    {
-        if (!m_hasRun)
-            return;
-        m_hasRun = false;
-        cairo_move_to(m_cr, m_run.left(), m_run.top());
-        cairo_line_to(m_cr, m_run.right(), m_run.top());
-        cairo_line_to(m_cr, m_run.right(), m_run.bottom());
-        cairo_line_to(m_cr, m_run.left(), m_run.bottom());
-        cairo_close_path(m_cr);
-    }
-
     struct Table {
         double startAngle = 0, sweepLength = 0;
         int segments = 0;
@@ -264,12 +167,8 @@ private:
     cairo_t *m_cr;
     double m_flatness;
     double m_maxPolygonRadius;
-    Dots *m_dots = nullptr;
+    StrokedModules *m_dots = nullptr;
     double m_dotRadiusLimit = 0;
-    std::vector<QPointF> m_lines;
-    bool m_holding = false;
-    QRectF m_run;
-    bool m_hasRun = false;
     std::deque<Table> m_tables;
     double m_circleRadius = -1;
     int m_circleSegments = 0;
@@ -281,17 +180,28 @@ private:
 // the slightly different edge of a polygon there.
 constexpr double maxPolygonCirclePixels = 16;
 
+bool opaque(const QRStyle &style)
+{
+    return deviceColor(style.foreground).alpha >= 1
+        && (!style.gradientEnabled || deviceColor(style.foregroundEnd).alpha >= 1);
+}
+
 } // namespace
 
 // The outline of the modules and eyes added to the context's current path:
 // curves kept on vector surfaces, polygons within a quarter of a device pixel
-// on bitmaps. On vector surfaces the dot modules are returned instead: a dot
-// as a round-capped stroke of no length takes a PDF page two numbers instead
-// of the 26 of four Beziers, and writing numbers is most of a page's cost.
-// Dots never overlap each other or the eyes, so painting them apart from the
-// even-odd outline paints the same area.
-Dots addOutline(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style,
-                const RenderLayout &layout)
+// on bitmaps. Writing numbers is most of a PDF page's cost, so vector
+// surfaces get the briefest outline of the same area:
+// - touching square and rounded modules as one outline per region;
+// - dots set aside as round-capped strokes of no length, four numbers each
+//   instead of the 26 of four Beziers; dots never overlap each other or the
+//   eyes, so painting them apart from the even-odd outline paints the same area;
+// - opaque rounded modules set aside as region cores, filled and stroked at
+//   once: two numbers per corner instead of eight. Fill and stroke overlap, so
+//   a see-through colour would show the overlap darker; such modules keep
+//   their curves.
+StrokedModules addOutline(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style,
+                          const RenderLayout &layout)
 {
     double flatness = 0;
     double maxPolygonRadius = 0;
@@ -305,31 +215,55 @@ Dots addOutline(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style,
             maxPolygonRadius = maxPolygonCirclePixels / scale;
         }
     }
-    Dots dots;
+    StrokedModules setAside;
     CairoPathSink sink(cr, flatness, maxPolygonRadius);
+    if (bitmap) {
+        modulePath(matrix, style, layout, sink);
+        return setAside;
+    }
+    if (style.moduleShape == ModuleShape::rounded && opaque(style)) {
+        PainterPathSink cores(setAside.cores);
+        setAside.coreRadius = roundedModuleCores(matrix, layout, cores);
+        if (setAside.coreRadius > 0) {
+            eyesPath(matrix, style, layout, sink);
+            return setAside;
+        }
+        setAside.cores.clear();
+    }
     const int total = matrix.size + 2 * std::max(layout.quietZone, 0);
     // Eye circles are at least one and a half modules wide and nest inside
     // each other, so only circles smaller than a module are set aside.
-    if (!bitmap && total > 0)
-        sink.collectDots(&dots, 0.5 * layout.rect.width() / total);
-    modulePath(matrix, style, layout, sink);
-    sink.finish();
-    return dots;
+    if (total > 0)
+        sink.collectDots(&setAside, 0.5 * layout.rect.width() / total);
+    mergedModulePath(matrix, style, layout, sink);
+    return setAside;
 }
 
-// Paints set-aside dots with the context's current source.
-void paintDots(cairo_t *cr, const Dots &dots)
+void paintStrokedModules(cairo_t *cr, const StrokedModules &modules)
 {
-    if (dots.centres.empty())
+    if (modules.dotCentres.empty() && modules.cores.isEmpty())
         return;
     cairo_save(cr);
-    cairo_set_line_width(cr, 2 * dots.radius);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (const QPointF &centre : dots.centres) {
-        cairo_move_to(cr, centre.x(), centre.y());
-        cairo_line_to(cr, centre.x(), centre.y());
+    cairo_new_path(cr);
+    if (!modules.dotCentres.empty()) {
+        cairo_set_line_width(cr, 2 * modules.dotRadius);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (const QPointF &centre : modules.dotCentres) {
+            cairo_move_to(cr, centre.x(), centre.y());
+            cairo_line_to(cr, centre.x(), centre.y());
+        }
+        cairo_stroke(cr);
     }
-    cairo_stroke(cr);
+    if (!modules.cores.isEmpty()) {
+        // A fill followed by a stroke of the same path is written as one
+        // fill-and-stroke operation.
+        appendPath(cr, modules.cores);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2 * modules.coreRadius);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    }
     cairo_restore(cr);
 }
 

@@ -88,7 +88,7 @@ cairo_pattern_t *createGradient(const QRStyle &style, double side)
 // is not a 32-bit image, leaving the context untouched for the general path.
 bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
                          const std::function<void(cairo_t *)> &clip,
-                         const std::function<Dots(cairo_t *)> &outline)
+                         const std::function<StrokedModules(cairo_t *)> &outline)
 {
     cairo_surface_t *target = cairo_get_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE

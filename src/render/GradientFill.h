@@ -27,6 +27,6 @@ cairo_pattern_t *createGradient(const QRStyle &style, double side);
 /// an ARGB32 image surface or the mask cannot be made.
 bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
                          const std::function<void(cairo_t *)> &clip,
-                         const std::function<Dots(cairo_t *)> &outline);
+                         const std::function<StrokedModules(cairo_t *)> &outline);
 
 } // namespace velmora

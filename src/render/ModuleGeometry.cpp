@@ -1,7 +1,11 @@
 #include "render/ModuleGeometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -19,18 +23,19 @@ struct Edges {
     }
 };
 
-// A quarter circle of radius r round one corner, from the point r before the
-// corner to the point r past it, going counter-clockwise in the y-up space.
-// QPainterPath measures angles as if y pointed down, so in our numbers its
-// angle a sits at (cx + r cos a, cy - r sin a) and every quarter sweeps -90.
-void arcRound(PathSink &path, const Edges &e, Corner corner, double r)
+// A quarter circle of radius r round one corner point, from the point r
+// before the corner to the point r past it, going counter-clockwise in the
+// y-up space. QPainterPath measures angles as if y pointed down, so in our
+// numbers its angle a sits at (cx + r cos a, cy - r sin a) and every quarter
+// sweeps -90.
+void arcRound(PathSink &path, double x, double y, Corner corner, double r)
 {
     double cx = 0, cy = 0, startAngle = 0;
     switch (corner) {
-    case Corner::bottomRight: cx = e.maxX - r; cy = e.minY + r; startAngle = 90; break;
-    case Corner::topRight: cx = e.maxX - r; cy = e.maxY - r; startAngle = 0; break;
-    case Corner::topLeft: cx = e.minX + r; cy = e.maxY - r; startAngle = 270; break;
-    case Corner::bottomLeft: cx = e.minX + r; cy = e.minY + r; startAngle = 180; break;
+    case Corner::bottomRight: cx = x - r; cy = y + r; startAngle = 90; break;
+    case Corner::topRight: cx = x - r; cy = y - r; startAngle = 0; break;
+    case Corner::topLeft: cx = x + r; cy = y - r; startAngle = 270; break;
+    case Corner::bottomLeft: cx = x + r; cy = y + r; startAngle = 180; break;
     }
     path.arcTo(QRectF(cx - r, cy - r, 2 * r, 2 * r), startAngle, -90);
 }
@@ -47,22 +52,27 @@ void addRoundedSquare(PathSink &path, const QRectF &square, double r, RoundedCor
     path.moveTo(e.minX + (round.bottomLeft ? r : 0), e.minY);
     path.lineTo(e.maxX - (round.bottomRight ? r : 0), e.minY);
     if (round.bottomRight)
-        arcRound(path, e, Corner::bottomRight, r);
+        arcRound(path, e.maxX, e.minY, Corner::bottomRight, r);
     path.lineTo(e.maxX, e.maxY - (round.topRight ? r : 0));
     if (round.topRight)
-        arcRound(path, e, Corner::topRight, r);
+        arcRound(path, e.maxX, e.maxY, Corner::topRight, r);
     path.lineTo(e.minX + (round.topLeft ? r : 0), e.maxY);
     if (round.topLeft)
-        arcRound(path, e, Corner::topLeft, r);
+        arcRound(path, e.minX, e.maxY, Corner::topLeft, r);
     path.lineTo(e.minX, e.minY + (round.bottomLeft ? r : 0));
     if (round.bottomLeft)
-        arcRound(path, e, Corner::bottomLeft, r);
+        arcRound(path, e.minX, e.minY, Corner::bottomLeft, r);
     path.closeSubpath();
 }
 
 void addPlainSquare(PathSink &path, const QRectF &square)
 {
     addRoundedSquare(path, square, 0, {false, false, false, false});
+}
+
+double roundedModuleRadius(double cell)
+{
+    return std::min(cell / 2, 0.42 * cell);
 }
 
 void addModule(PathSink &path, ModuleShape shape, const QRectF &square, double cell,
@@ -73,7 +83,7 @@ void addModule(PathSink &path, ModuleShape shape, const QRectF &square, double c
         addPlainSquare(path, square);
         return;
     case ModuleShape::rounded: {
-        const double r = std::min(cell / 2, 0.42 * cell);
+        const double r = roundedModuleRadius(cell);
         if (!(r > 0)) {
             addPlainSquare(path, square);
             return;
@@ -163,49 +173,241 @@ QPainterPath eyeShapePath(EyeShape shape, const QRectF &square, double cornerFra
     return path;
 }
 
-void modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout,
-                PathSink &path)
+namespace {
+
+// The module grid of one outline, sized from the matrix itself so that it
+// always matches the modules drawn even if a caller's layout carries a
+// different matrix. Vertex (X, Y) is the grid corner X modules right of the
+// symbol's left edge and Y modules up from its bottom edge.
+struct Grid {
+    int n = 0;
+    int q = 0;
+    double cell = 0, x0 = 0, y0 = 0;
+
+    double x(int X) const { return x0 + cell * (X + q); }
+    double y(int Y) const { return y0 + cell * (Y + q); }
+    QRectF square(int column, int row) const { return QRectF(x(column), y(n - row - 1), cell, cell); }
+};
+
+std::optional<Grid> gridFor(const QRMatrix &matrix, const RenderLayout &layout)
 {
     const int n = matrix.size;
     if (n <= 0 || matrix.modules.size() != static_cast<std::size_t>(n) * n)
-        return;
-    // Sized from `matrix` itself, so the grid always matches the modules drawn
-    // even if a caller's layout carries a different matrix.
+        return std::nullopt;
     const int q = std::max(layout.quietZone, 0);
-    const double cell = layout.rect.width() / (n + 2 * q);
-    const double x0 = layout.rect.x();
-    const double y0 = layout.rect.y();
-    const auto square = [&](int column, int row) {
-        return QRectF(x0 + cell * (column + q), y0 + cell * (n + q - row - 1), cell, cell);
-    };
+    return Grid{n, q, layout.rect.width() / (n + 2 * q), layout.rect.x(), layout.rect.y()};
+}
 
-    for (int row = 0; row < n; ++row) {
-        for (int column = 0; column < n; ++column) {
-            if (!matrix.isDark(column, row) || matrix.isFinderModule(column, row))
+bool isDataModule(const QRMatrix &matrix, int column, int row)
+{
+    return matrix.isDark(column, row) && !matrix.isFinderModule(column, row);
+}
+
+void addModulesOneByOne(PathSink &path, const QRMatrix &matrix, ModuleShape shape, const Grid &grid)
+{
+    for (int row = 0; row < grid.n; ++row) {
+        for (int column = 0; column < grid.n; ++column) {
+            if (!isDataModule(matrix, column, row))
                 continue;
-            const NeighborMask neighbors = style.moduleShape == ModuleShape::rounded
-                ? neighborMask(matrix, column, row)
-                : NeighborMask{};
-            addModule(path, style.moduleShape, square(column, row), cell, neighbors);
+            const NeighborMask neighbors =
+                shape == ModuleShape::rounded ? neighborMask(matrix, column, row) : NeighborMask{};
+            addModule(path, shape, grid.square(column, row), grid.cell, neighbors);
+        }
+    }
+}
+
+// Directions along a region's boundary in the y-up space, numbered so that a
+// left turn adds one. Walking with the dark modules on the left goes round
+// each region counter-clockwise, the way addRoundedSquare walks a module.
+enum Direction : int { east, north, west, south };
+constexpr int stepX[4] = {1, 0, -1, 0};
+constexpr int stepY[4] = {0, 1, 0, -1};
+
+struct Turn {
+    int x, y;
+    int in, out;
+    bool convex() const { return out == (in + 1) % 4; }
+};
+
+// How a region's boundary is written: as it is, with its convex corners
+// rounded by the module radius (0 keeps them sharp), or as its core, every
+// edge moved inwards by the radius, straight lines only.
+enum class RegionOutline { boundary, core };
+
+// One region's boundary from its list of turns. Convex corners are exactly
+// the module corners whose two edge neighbours are both light, the corners
+// a rounded module rounds; concave ones are where a neighbour continues an
+// edge, which a rounded module keeps sharp.
+void addRegionBoundary(PathSink &path, const std::vector<Turn> &turns, double r,
+                       RegionOutline outline, const Grid &grid)
+{
+    if (outline == RegionOutline::core) {
+        // Each corner moves inwards along both of its edges' inner normals,
+        // the left of the direction walked.
+        const auto corner = [&](const Turn &t) {
+            const int nx = stepX[(t.in + 1) % 4] + stepX[(t.out + 1) % 4];
+            const int ny = stepY[(t.in + 1) % 4] + stepY[(t.out + 1) % 4];
+            return QPointF(grid.x(t.x) + r * nx, grid.y(t.y) + r * ny);
+        };
+        const QPointF start = corner(turns.front());
+        path.moveTo(start.x(), start.y());
+        for (std::size_t i = 1; i < turns.size(); ++i) {
+            const QPointF p = corner(turns[i]);
+            path.lineTo(p.x(), p.y());
+        }
+        path.closeSubpath();
+        return;
+    }
+    const auto rounded = [r](const Turn &t) { return r > 0 && t.convex(); };
+    const auto toCorner = [&](const Turn &t) {
+        if (!rounded(t)) {
+            path.lineTo(grid.x(t.x), grid.y(t.y));
+            return;
+        }
+        path.lineTo(grid.x(t.x) - r * stepX[t.in], grid.y(t.y) - r * stepY[t.in]);
+        // A left turn arriving eastwards rounds a bottom-right corner, and so on round.
+        arcRound(path, grid.x(t.x), grid.y(t.y), static_cast<Corner>(t.in), r);
+    };
+    const Turn &first = turns.front();
+    const double offset = rounded(first) ? r : 0;
+    path.moveTo(grid.x(first.x) + offset * stepX[first.out],
+                grid.y(first.y) + offset * stepY[first.out]);
+    for (std::size_t i = 1; i < turns.size(); ++i)
+        toCorner(turns[i]);
+    if (rounded(first))
+        toCorner(first);
+    path.closeSubpath();
+}
+
+// Square or rounded modules as the boundaries of the regions they form: the
+// same area as drawing them one by one, with no edges between neighbours and
+// so a fraction of the segments. Regions with holes get one boundary per
+// hole, which the even-odd fill leaves open.
+void addModuleRegions(PathSink &path, const QRMatrix &matrix, double r, RegionOutline outline,
+                      const Grid &grid)
+{
+    const int side = grid.n + 1;
+    // For every grid vertex, the boundary edges that leave it (one bit per
+    // direction; two where modules touch only at the corner).
+    std::vector<std::uint8_t> leaving(static_cast<std::size_t>(side) * side, 0);
+    const auto mark = [&](int X, int Y, Direction d) {
+        leaving[static_cast<std::size_t>(Y) * side + X] |= static_cast<std::uint8_t>(1u << d);
+    };
+    for (int row = 0; row < grid.n; ++row) {
+        const int bottom = grid.n - 1 - row;
+        for (int column = 0; column < grid.n; ++column) {
+            if (!isDataModule(matrix, column, row))
+                continue;
+            if (!isDataModule(matrix, column, row + 1))
+                mark(column, bottom, east);
+            if (!isDataModule(matrix, column + 1, row))
+                mark(column + 1, bottom, north);
+            if (!isDataModule(matrix, column, row - 1))
+                mark(column + 1, bottom + 1, west);
+            if (!isDataModule(matrix, column - 1, row))
+                mark(column, bottom + 1, south);
         }
     }
 
+    std::vector<Turn> turns;
+    for (int start = 0; start < side * side; ++start) {
+        while (leaving[start] != 0) {
+            const int firstDirection = std::countr_zero(static_cast<unsigned>(leaving[start]));
+            int X = start % side;
+            int Y = start / side;
+            int d = firstDirection;
+            turns.clear();
+            for (;;) {
+                leaving[static_cast<std::size_t>(Y) * side + X] &= static_cast<std::uint8_t>(~(1u << d));
+                X += stepX[d];
+                Y += stepY[d];
+                const int vertex = Y * side + X;
+                const unsigned open =
+                    leaving[vertex] | (vertex == start ? 1u << firstDirection : 0u);
+                // Left first: where two modules meet only at a corner, each
+                // boundary keeps to its own module and rounds that corner.
+                int next = (d + 1) % 4;
+                if (!(open & (1u << next)))
+                    next = d;
+                if (!(open & (1u << next)))
+                    next = (d + 3) % 4;
+                if (next != d)
+                    turns.push_back({X, Y, d, next});
+                if (vertex == start && next == firstDirection)
+                    break;
+                d = next;
+            }
+            addRegionBoundary(path, turns, r, outline, grid);
+        }
+    }
+}
+
+void addEyes(PathSink &path, EyeShape shape, const Grid &grid)
+{
+    const int n = grid.n;
     const int eyeOrigins[3][2] = {{0, 0}, {n - 7, 0}, {0, n - 7}};
+    const double c = grid.cell;
     for (const auto &origin : eyeOrigins) {
         const int ex = origin[0];
         const int ey = origin[1];
-        eyeShapePath(style.eyeShape,
-                     QRectF(x0 + cell * (ex + q), y0 + cell * (n + q - ey - 7), 7 * cell, 7 * cell),
-                     0.28, path);
-        eyeShapePath(style.eyeShape,
-                     QRectF(x0 + cell * (ex + 1 + q), y0 + cell * (n + q - ey - 6), 5 * cell,
-                            5 * cell),
-                     0.24, path);
-        eyeShapePath(style.eyeShape,
-                     QRectF(x0 + cell * (ex + 2 + q), y0 + cell * (n + q - ey - 5), 3 * cell,
-                            3 * cell),
-                     0.3, path);
+        eyeShapePath(shape, QRectF(grid.x(ex), grid.y(n - ey - 7), 7 * c, 7 * c), 0.28, path);
+        eyeShapePath(shape, QRectF(grid.x(ex + 1), grid.y(n - ey - 6), 5 * c, 5 * c), 0.24, path);
+        eyeShapePath(shape, QRectF(grid.x(ex + 2), grid.y(n - ey - 5), 3 * c, 3 * c), 0.3, path);
     }
+}
+
+} // namespace
+
+void modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout,
+                PathSink &path)
+{
+    const std::optional<Grid> grid = gridFor(matrix, layout);
+    if (!grid)
+        return;
+    addModulesOneByOne(path, matrix, style.moduleShape, *grid);
+    addEyes(path, style.eyeShape, *grid);
+}
+
+void mergedModulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout,
+                      PathSink &path)
+{
+    const std::optional<Grid> grid = gridFor(matrix, layout);
+    if (!grid)
+        return;
+    switch (style.moduleShape) {
+    case ModuleShape::square:
+        addModuleRegions(path, matrix, 0, RegionOutline::boundary, *grid);
+        break;
+    case ModuleShape::rounded:
+        addModuleRegions(path, matrix, roundedModuleRadius(grid->cell), RegionOutline::boundary,
+                         *grid);
+        break;
+    case ModuleShape::dot:
+    case ModuleShape::diamond:
+        // Dots stand apart and diamonds overlap on purpose: nothing to join.
+        addModulesOneByOne(path, matrix, style.moduleShape, *grid);
+        break;
+    }
+    addEyes(path, style.eyeShape, *grid);
+}
+
+double roundedModuleCores(const QRMatrix &matrix, const RenderLayout &layout, PathSink &sink)
+{
+    const std::optional<Grid> grid = gridFor(matrix, layout);
+    if (!grid)
+        return 0;
+    const double r = roundedModuleRadius(grid->cell);
+    if (!(r > 0))
+        return 0;
+    addModuleRegions(sink, matrix, r, RegionOutline::core, *grid);
+    return r;
+}
+
+void eyesPath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout,
+              PathSink &sink)
+{
+    if (const std::optional<Grid> grid = gridFor(matrix, layout))
+        addEyes(sink, style.eyeShape, *grid);
 }
 
 QPainterPath modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout)

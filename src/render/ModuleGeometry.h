@@ -95,6 +95,25 @@ QPainterPath modulePath(const QRMatrix &matrix, const QRStyle &style, const Rend
 void modulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout,
                 PathSink &sink);
 
+/// The same filled area as modulePath, with square and rounded modules joined
+/// into one outline per region of touching modules (one more per hole) instead
+/// of one per module; dot and diamond modules and the eyes are as in
+/// modulePath. For vector targets, where every segment is written out.
+void mergedModulePath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout,
+                      PathSink &sink);
+
+/// Rounded modules as the cores of the regions they form: each region's
+/// boundary moved inwards by the module corner radius, as closed polygons.
+/// Filled, and stroked with round joins at twice that radius, the cores cover
+/// the same area as the rounded modules (convex corners rounded, concave
+/// ones sharp) in a few numbers per corner. Returns the radius; writes
+/// nothing and returns 0 when the matrix is malformed or the radius is not positive.
+double roundedModuleCores(const QRMatrix &matrix, const RenderLayout &layout, PathSink &sink);
+
+/// Only the three eyes of modulePath.
+void eyesPath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout,
+              PathSink &sink);
+
 /// The logo plate and the square the logo image is fitted into, in the units
 /// of the layout's target square.
 struct LogoPlate {

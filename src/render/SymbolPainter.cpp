@@ -24,14 +24,14 @@ void setSourceColor(cairo_t *cr, const RGBAColor &color)
 
 void paintModules(cairo_t *cr, const QRStyle &style, double side,
                   const std::function<void(cairo_t *)> &clip,
-                  const std::function<Dots(cairo_t *)> &outline)
+                  const std::function<StrokedModules(cairo_t *)> &outline)
 {
     if (!style.gradientEnabled) {
-        const Dots dots = outline(cr);
+        const StrokedModules setAside = outline(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         setSourceColor(cr, style.foreground);
         cairo_fill(cr);
-        paintDots(cr, dots);
+        paintStrokedModules(cr, setAside);
         return;
     }
     cairo_pattern_t *gradient = createGradient(style, side);
@@ -40,11 +40,11 @@ void paintModules(cairo_t *cr, const QRStyle &style, double side,
     if (!gradient)
         return;
     if (!fillGradientOnImage(cr, style, side, clip, outline)) {
-        const Dots dots = outline(cr);
+        const StrokedModules setAside = outline(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_set_source(cr, gradient);
         cairo_fill(cr);
-        paintDots(cr, dots);
+        paintStrokedModules(cr, setAside);
     }
     cairo_pattern_destroy(gradient);
 }

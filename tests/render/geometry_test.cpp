@@ -1,10 +1,19 @@
 #include "render/ModuleGeometry.h"
 
 #include "render/geometry_test_matrix.h"
+#include "symbol/MatrixGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -234,6 +243,133 @@ TEST(ModuleGeometry, RoundedModulesRoundOnlyFreeCorners)
     const QPointF towardsCorner(-std::sqrt(0.5), -std::sqrt(0.5));
     EXPECT_TRUE(filled(isolated, centre + towardsCorner * 4.2 * 0.98));
     EXPECT_FALSE(filled(isolated, centre + towardsCorner * 4.2 * 1.02));
+}
+
+// Whether each of 5 x 5 sample points per module (quiet zone included) is
+// painted. The points sit at least 0.03 module from every edge and corner arc,
+// and the outline is drawn at 50 pixels per module without anti-aliasing, so
+// no decision is close.
+std::vector<bool> samplesPainted(const RenderLayout &layout, const std::function<void(QPainter &)> &paint)
+{
+    const int side = static_cast<int>(layout.rect.width());
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(0, side);
+    painter.scale(1, -1);
+    paint(painter);
+    painter.end();
+    const int cell = side / layout.total();
+    std::vector<bool> painted;
+    for (int y = cell / 10; y < side; y += cell / 5)
+        for (int x = cell / 10; x < side; x += cell / 5)
+            painted.push_back(image.pixel(x, y) != qRgb(255, 255, 255));
+    return painted;
+}
+
+int differences(const std::vector<bool> &a, const std::vector<bool> &b)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        count += a[i] != b[i] ? 1 : 0;
+    return count + static_cast<int>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+}
+
+// Dark modules laid out from text rows, top-left at (8, 8), beside the finders.
+QRMatrix drawnMatrix(const std::vector<const char *> &rows)
+{
+    std::vector<std::pair<int, int>> dark;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c = 0; rows[r][c] != '\0'; ++c)
+            if (rows[r][c] == 'X')
+                dark.emplace_back(8 + c, 8 + r);
+    return finderMatrix(21, dark);
+}
+
+TEST(ModuleGeometry, MergedOutlineAndRoundedCoresCoverTheModulesOneByOne)
+{
+    QRMatrix allDark;
+    allDark.size = 21;
+    allDark.modules.assign(21 * 21, true);
+    const struct {
+        const char *name;
+        QRMatrix matrix;
+    } matrices[] = {
+        {"a real symbol", *generateMatrix(QStringLiteral("Velmora"), Correction::medium)},
+        // Corners that only touch, a ring round a hole, bars, an L and a T.
+        {"drawn shapes", drawnMatrix({"X.X.XXX", ".X..X.X", "X...XXX", "XX.....", "X..XXX.",
+                                      "XX.X.X.", "...XXX."})},
+        {"every module dark, finders excluded", allDark},
+    };
+    for (const auto &[name, matrix] : matrices) {
+        SCOPED_TRACE(name);
+        const RenderLayout layout = layoutFor(matrix, 50.0 * (matrix.size + 2), 1);
+        const auto filledPath = [](const QPainterPath &path) {
+            return [path](QPainter &painter) {
+                QPainterPath evenOdd = path;
+                evenOdd.setFillRule(Qt::OddEvenFill);
+                painter.fillPath(evenOdd, Qt::black);
+            };
+        };
+        for (ModuleShape shape : allModuleShapes) {
+            SCOPED_TRACE(static_cast<int>(shape));
+            const QRStyle style = styleWith(shape, EyeShape::rounded);
+            QPainterPath merged;
+            PainterPathSink sink(merged);
+            mergedModulePath(matrix, style, layout, sink);
+            EXPECT_EQ(differences(samplesPainted(layout, filledPath(merged)),
+                                  samplesPainted(layout, filledPath(modulePath(matrix, style, layout)))),
+                      0);
+        }
+
+        // Cores grown by the radius: filled, and stroked with round joins.
+        QPainterPath cores;
+        PainterPathSink coreSink(cores);
+        const double radius = roundedModuleCores(matrix, layout, coreSink);
+        EXPECT_DOUBLE_EQ(radius, 0.42 * layout.cell());
+        QPainterPath eyes;
+        PainterPathSink eyeSink(eyes);
+        eyesPath(matrix, styleWith(ModuleShape::rounded), layout, eyeSink);
+        const auto grownCores = [&](QPainter &painter) {
+            filledPath(eyes)(painter);
+            filledPath(cores)(painter);
+            QPen pen(Qt::black, 2 * radius);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.strokePath(cores, pen);
+        };
+        EXPECT_EQ(differences(samplesPainted(layout, grownCores),
+                              samplesPainted(layout, filledPath(modulePath(
+                                                         matrix, styleWith(ModuleShape::rounded), layout)))),
+                  0);
+    }
+}
+
+TEST(ModuleGeometry, MergedOutlineJoinsTouchingModulesIntoOneBoundaryPerRegion)
+{
+    const RenderLayout layout = layoutFor(drawnMatrix({}), 290, 4);
+    const auto boundaries = [&](const QRMatrix &matrix, ModuleShape shape) {
+        QPainterPath path;
+        PainterPathSink sink(path);
+        mergedModulePath(matrix, styleWith(shape), layout, sink);
+        std::vector<QPainterPath> pieces = subpaths(path);
+        pieces.resize(pieces.size() - 9); // the eyes
+        std::vector<int> arcs;
+        for (const QPainterPath &piece : pieces) {
+            int curves = 0;
+            for (int i = 0; i < piece.elementCount(); ++i)
+                curves += piece.elementAt(i).isCurveTo() ? 1 : 0;
+            arcs.push_back(curves);
+        }
+        return arcs;
+    };
+    // A ring: the outside rounds its four corners, the hole's corners are
+    // concave and stay sharp.
+    EXPECT_EQ(boundaries(drawnMatrix({"XXX", "X.X", "XXX"}), ModuleShape::rounded), (std::vector{4, 0}));
+    // Modules meeting only at a corner stay apart, each fully rounded.
+    EXPECT_EQ(boundaries(drawnMatrix({"X.", ".X"}), ModuleShape::rounded), (std::vector{4, 4}));
+    // A T: four rounded ends, two sharp inner corners, one boundary.
+    EXPECT_EQ(boundaries(drawnMatrix({"XXX", ".X.", ".X."}), ModuleShape::rounded), (std::vector{6}));
+    EXPECT_EQ(boundaries(drawnMatrix({"XXX", "XXX"}), ModuleShape::square), (std::vector{0}));
 }
 
 TEST(ModuleGeometry, DotsAndDiamondsSitOnTheirModules)

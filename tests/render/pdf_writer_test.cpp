@@ -4,6 +4,8 @@
 #include "raster_fixtures.h"
 
 #include "render/PdfWriter.h"
+#include "render/RasterRenderer.h"
+#include "symbol/MatrixGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace velmora {
@@ -139,6 +143,48 @@ TEST_F(PdfWriterTest, ModulesAreVectorPathsAndOnlyTheLogoIsAnImage)
         EXPECT_EQ(imageCount(save(*pdf)), row.images);
         // A gradient is a real axial shading, not a bitmap of one.
         EXPECT_EQ(pdf->contains("/ShadingType 2"), row.gradient);
+    }
+}
+
+// The page writes opaque rounded modules more briefly than as outlines; a
+// see-through colour must not come out darker where the brief form overlaps
+// itself. Compared at the centre of every dark module, away from the edges
+// where two rasterisers may differ.
+TEST_F(PdfWriterTest, RoundedModulesMatchTheBitmapOpaqueOrSeeThrough)
+{
+    const QRMatrix matrix = *generateMatrix(QStringLiteral("https://velmora.example/pdf"), Correction::high);
+    constexpr int side = 290;
+    const double cell = double(side) / (matrix.size + 8);
+    for (const double alpha : {1.0, 0.5}) {
+        for (const bool gradient : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "alpha " << alpha << (gradient ? ", gradient" : ""));
+            QRStyle style;
+            style.moduleShape = ModuleShape::rounded;
+            style.foreground = RGBAColor{0.1, 0.2, 0.6, alpha};
+            style.foregroundEnd = RGBAColor{0.6, 0.1, 0.2, alpha};
+            style.gradientEnabled = gradient;
+            const std::optional<QByteArray> pdf = pdfData(matrix, style, side);
+            ASSERT_TRUE(pdf);
+            const QString prefix = dir.filePath(QStringLiteral("rounded"));
+            ASSERT_TRUE(tool(QStringLiteral("pdftoppm"),
+                             {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                              QStringLiteral("72"), save(*pdf), prefix}));
+            const QImage page(prefix + QStringLiteral(".png"));
+            const std::optional<QImage> bitmap = renderImage(matrix, style, side);
+            ASSERT_TRUE(bitmap);
+            ASSERT_EQ(page.size(), bitmap->size());
+            int largest = 0;
+            for (int row = 0; row < matrix.size; ++row)
+                for (int column = 0; column < matrix.size; ++column) {
+                    if (!matrix.isDark(column, row))
+                        continue;
+                    const int x = int((column + 4.5) * cell), y = int((row + 4.5) * cell);
+                    const QRgb p = page.pixel(x, y), q = bitmap->pixel(x, y);
+                    largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                        std::abs(qBlue(p) - qBlue(q))});
+                }
+            EXPECT_LE(largest, 12);
+        }
     }
 }
 
