@@ -245,7 +245,16 @@ void paintStrokedModules(cairo_t *cr, const StrokedModules &modules)
         return;
     cairo_save(cr);
     cairo_new_path(cr);
+    // A vector page writes strokes exactly; the tolerance only shapes cairo's
+    // own estimate of where a stroke reaches, for which it cuts every cap and
+    // join into a polygon, and that was most of the time of a page of dots. A
+    // tenth of the radius keeps the estimate within a tenth of a dot.
+    const double tolerance = cairo_get_tolerance(cr);
+    const auto coarse = [&](double radius) {
+        cairo_set_tolerance(cr, std::max(tolerance, 0.1 * radius));
+    };
     if (!modules.dotCentres.empty()) {
+        coarse(modules.dotRadius);
         cairo_set_line_width(cr, 2 * modules.dotRadius);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         for (const QPointF &centre : modules.dotCentres) {
@@ -260,6 +269,7 @@ void paintStrokedModules(cairo_t *cr, const StrokedModules &modules)
         appendPath(cr, modules.cores);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_fill_preserve(cr);
+        coarse(modules.coreRadius);
         cairo_set_line_width(cr, 2 * modules.coreRadius);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke(cr);
