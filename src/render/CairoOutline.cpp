@@ -230,7 +230,7 @@ StrokedModules addOutline(cairo_t *cr, const QRMatrix &matrix, const QRStyle &st
         }
         setAside.cores.clear();
     }
-    const int total = matrix.size + 2 * std::max(layout.quietZone, 0);
+    const double total = matrix.size + 2.0 * std::max(layout.quietZone, 0);
     // Eye circles are at least one and a half modules wide and nest inside
     // each other, so only circles smaller than a module are set aside.
     if (total > 0)

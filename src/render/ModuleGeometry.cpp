@@ -122,8 +122,8 @@ QRectF RenderLayout::moduleSquare(int column, int row) const
 {
     const double c = cell();
     const int n = matrix.size;
-    const int q = quietZone;
-    return QRectF(rect.x() + c * (column + q), rect.y() + c * (n + q - row - 1), c, c);
+    const double q = quietZone;
+    return QRectF(rect.x() + c * (column + q), rect.y() + c * (n - row - 1 + q), c, c);
 }
 
 NeighborMask neighborMask(const QRMatrix &matrix, int column, int row)
@@ -181,7 +181,7 @@ namespace {
 // symbol's left edge and Y modules up from its bottom edge.
 struct Grid {
     int n = 0;
-    int q = 0;
+    double q = 0; // floating point, as in RenderLayout::total()
     double cell = 0, x0 = 0, y0 = 0;
 
     double x(int X) const { return x0 + cell * (X + q); }
@@ -194,7 +194,7 @@ std::optional<Grid> gridFor(const QRMatrix &matrix, const RenderLayout &layout)
     const int n = matrix.size;
     if (n <= 0 || matrix.modules.size() != static_cast<std::size_t>(n) * n)
         return std::nullopt;
-    const int q = std::max(layout.quietZone, 0);
+    const double q = std::max(layout.quietZone, 0);
     return Grid{n, q, layout.rect.width() / (n + 2 * q), layout.rect.x(), layout.rect.y()};
 }
 

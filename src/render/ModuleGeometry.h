@@ -22,9 +22,11 @@ struct RenderLayout {
     int quietZone = 0;
     bool operator==(const RenderLayout &) const = default;
 
-    int total() const { return matrix.size + 2 * quietZone; } ///< module widths across
-    double cell() const { return rect.width() / total(); }    ///< one module width
-    double span() const { return cell() * matrix.size; }      ///< symbol side, no quiet zone
+    /// Module widths across. Counted in floating point: a hand-edited file may
+    /// ask for a quiet zone near the largest int, which just shrinks the symbol.
+    double total() const { return matrix.size + 2.0 * quietZone; }
+    double cell() const { return rect.width() / total(); } ///< one module width
+    double span() const { return cell() * matrix.size; }   ///< symbol side, no quiet zone
     /// The square of the module at (column, row): x() and y() are its
     /// lower-left corner (minimum x and y in the y-up space), side cell().
     QRectF moduleSquare(int column, int row) const;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -164,6 +165,25 @@ TEST(ModuleGeometry, FinderRegionsNeverYieldDataModules)
     }
 }
 
+TEST(ModuleGeometry, QuietZoneAsWideAsAnIntShrinksTheSymbolToTheCentre)
+{
+    const QRMatrix matrix = finderMatrix(21, {{10, 10}, {11, 10}});
+    const RenderLayout layout = layoutFor(matrix, 290, std::numeric_limits<int>::max());
+    EXPECT_GT(layout.cell(), 0);
+    EXPECT_LT(layout.span(), 1e-5);
+    QPainterPath merged, cores;
+    PainterPathSink mergedSink(merged), coreSink(cores);
+    mergedModulePath(matrix, styleWith(ModuleShape::rounded), layout, mergedSink);
+    roundedModuleCores(matrix, layout, coreSink);
+    for (const QPainterPath &path : {modulePath(matrix, styleWith(ModuleShape::dot), layout), merged, cores}) {
+        const QRectF bounds = path.boundingRect();
+        EXPECT_FALSE(path.isEmpty());
+        EXPECT_NEAR(bounds.center().x(), 145, 1e-3);
+        EXPECT_NEAR(bounds.center().y(), 145, 1e-3);
+        EXPECT_LT(bounds.width(), 1e-5);
+    }
+}
+
 TEST(ModuleGeometry, MalformedMatrixGivesAnEmptyOutline)
 {
     QRMatrix shortFlags;
@@ -259,7 +279,7 @@ std::vector<bool> samplesPainted(const RenderLayout &layout, const std::function
     painter.scale(1, -1);
     paint(painter);
     painter.end();
-    const int cell = side / layout.total();
+    const int cell = static_cast<int>(side / layout.total());
     std::vector<bool> painted;
     for (int y = cell / 10; y < side; y += cell / 5)
         for (int x = cell / 10; x < side; x += cell / 5)
