@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cstdio>
+
 namespace velmora {
 
 void migrateLegacyLibrary(const QString &codesFolder)
@@ -45,9 +47,12 @@ void migrateLegacyLibrary(const QString &codesFolder)
     }
     // Renamed away, the legacy file is never read again: a code that found no
     // place in the folder would be lost from the library, so the file stays
-    // for the next start instead.
+    // for the next start instead. The rename replaces the copy an earlier
+    // import left (QFile::rename would refuse it), or the legacy file would be
+    // imported at every start and bring back codes deleted since.
     if (everyCodeIsInPlace)
-        QFile::rename(legacyPath, legacyPath + QStringLiteral(".migrated"));
+        std::rename(QFile::encodeName(legacyPath).constData(),
+                    QFile::encodeName(legacyPath + QStringLiteral(".migrated")).constData());
 }
 
 } // namespace velmora

@@ -232,6 +232,28 @@ TEST_F(CodeStoreTest, TheLegacyLibraryIsImportedOnce)
     EXPECT_EQ(entries(codesFolder()).size(), 2);
 }
 
+TEST_F(CodeStoreTest, ALegacyFileBesideAnEarlierImportIsImportedOnceToo)
+{
+    // An earlier import left its copy; a legacy file appears again (restored
+    // from a backup, say). Once imported it must not come back at every start
+    // and bring deleted codes with it.
+    ASSERT_TRUE(writeBytes(legacyPath() + QStringLiteral(".migrated"), "[]"));
+    const SavedCode first = linkCode(QStringLiteral("First"), QStringLiteral("a.example"), utc("2023-01-01T00:00:00Z"));
+    const QByteArray legacy = QJsonDocument(QJsonArray{*first.toJson()}).toJson();
+    ASSERT_TRUE(writeBytes(legacyPath(), legacy));
+
+    {
+        CodeStore store(codesFolder());
+        ASSERT_EQ(store.codes().size(), 1);
+        store.deleteCode(store.codes().first());
+    }
+    EXPECT_FALSE(QFileInfo::exists(legacyPath()));
+    EXPECT_EQ(readBytes(legacyPath() + QStringLiteral(".migrated")), legacy);
+
+    CodeStore again(codesFolder());
+    EXPECT_TRUE(again.codes().isEmpty());
+}
+
 TEST_F(CodeStoreTest, ALegacyFileThatStaysNeverUndoesLaterEdits)
 {
     const SavedCode first = linkCode(QStringLiteral("First"), QStringLiteral("a.example"), utc("2023-01-01T00:00:00Z"));
