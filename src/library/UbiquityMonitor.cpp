@@ -12,7 +12,7 @@ namespace velmora {
 UbiquityMonitor::UbiquityMonitor(QString directory, QString fileExtension, std::function<void()> onChange,
                                  QObject *parent)
     : QObject(parent)
-    , m_directory(std::move(directory))
+    , m_directory(QDir::cleanPath(directory))
     , m_suffix(u'.' + fileExtension)
     , m_onChange(std::move(onChange))
 {
@@ -30,7 +30,7 @@ void UbiquityMonitor::start()
     if (m_started)
         return;
     m_started = true;
-    m_watcher.addPath(m_directory);
+    watchFolder();
     QTimer::singleShot(0, this, [this] {
         // The picture is taken right before the store loads, so that it shows
         // what the store saw; anything changed after it is a later batch.
@@ -105,6 +105,7 @@ void UbiquityMonitor::compareAndTrigger()
             m_watcher.removePath(QDir(m_directory).filePath(it.key()));
     }
     m_picture = std::move(now);
+    watchFolder();
     watchFiles();
     if (changed)
         trigger();
@@ -115,6 +116,23 @@ void UbiquityMonitor::trigger()
     requestDownloads(m_directory);
     if (m_onChange)
         m_onChange();
+}
+
+void UbiquityMonitor::watchFolder()
+{
+    // A removed folder drops out of the watcher. While it is missing its
+    // parent is watched instead, so that a folder created again (a sync tool
+    // replacing it) is watched from then on.
+    const QStringList watched = m_watcher.directories();
+    const QString parent = QFileInfo(m_directory).absolutePath();
+    if (QFileInfo(m_directory).isDir()) {
+        if (!watched.contains(m_directory))
+            m_watcher.addPath(m_directory);
+        if (watched.contains(parent))
+            m_watcher.removePath(parent);
+    } else if (!watched.contains(parent) && QFileInfo(parent).isDir()) {
+        m_watcher.addPath(parent);
+    }
 }
 
 void UbiquityMonitor::watchFiles()

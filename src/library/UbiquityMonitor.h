@@ -53,6 +53,7 @@ private:
     FileState stateOf(const QString &fileName, const FileState *previous) const;
     void compareAndTrigger();
     void trigger();
+    void watchFolder();
     void watchFiles();
 
     QString m_directory;

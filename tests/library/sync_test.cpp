@@ -213,5 +213,36 @@ TEST(UbiquityMonitor, TriggersOncePerBatchOfRealChanges)
     EXPECT_EQ(triggers, 0);
 }
 
+TEST(UbiquityMonitor, KeepsWatchingAFolderRemovedAndCreatedAgain)
+{
+    // A sync tool may replace the whole folder; records written into the new
+    // one must still reach the store without a restart.
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("Codes"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    int triggers = 0;
+    UbiquityMonitor monitor(folder, QStringLiteral("velmoracode"), [&] { ++triggers; });
+    monitor.start();
+    const auto settle = [] { QThread::msleep(20); waitFor([] { return false; }, 4 * UbiquityMonitor::settleMilliseconds); };
+    settle();
+    writeFromAnotherProcess(folder, QUuid::createUuid(), QStringLiteral("first"));
+    settle();
+
+    triggers = 0;
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    settle();
+    EXPECT_EQ(triggers, 1) << "its records are gone";
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFromAnotherProcess(folder, QUuid::createUuid(), QStringLiteral("restored"));
+    settle();
+    EXPECT_GE(triggers, 2) << "a record in the new folder";
+
+    triggers = 0;
+    writeFromAnotherProcess(folder, QUuid::createUuid(), QStringLiteral("later"));
+    settle();
+    EXPECT_EQ(triggers, 1) << "the new folder is watched";
+}
+
 } // namespace
 } // namespace velmora
