@@ -24,6 +24,9 @@ std::optional<QString> syncRoot()
         const QSettings settings(QStringLiteral("Velmora"), QStringLiteral("Velmora"));
         root = settings.value(QStringLiteral("sync/folder")).toString();
     }
+    // A setting written by hand often starts with "~", which only a shell expands.
+    if (root == u'~' || root.startsWith(QStringLiteral("~/")))
+        root = QDir::homePath() + root.mid(1);
     if (root.isEmpty() || !QFileInfo(root).isDir())
         return std::nullopt;
     return QDir::cleanPath(QDir(root).absolutePath());

@@ -2,6 +2,7 @@
 
 #include "library/CodeStore.h"
 #include "library/ItemFiles.h"
+#include "library/LibraryFolders.h"
 #include "library/RecordFormat.h"
 #include "library/StyleStore.h"
 #include "library/UbiquityMonitor.h"
@@ -111,6 +112,25 @@ TEST_F(SyncTest, WithoutASynchronisedFolderTheStoreStaysLocal)
     EXPECT_FALSE(store.isSynced());
     EXPECT_EQ(store.directory(), local());
     EXPECT_FALSE(QFileInfo::exists(m_root.filePath(QStringLiteral("absent"))));
+}
+
+TEST_F(SyncTest, TheFolderSettingMayStartAtTheHomeFolder)
+{
+    qunsetenv("VELMORA_SYNC_DIR");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_root.path()));
+    QSettings settings(QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+    for (const char *setting : {"~/sync", "~/sync/"}) {
+        SCOPED_TRACE(setting);
+        settings.setValue(QStringLiteral("sync/folder"), QString::fromUtf8(setting));
+        settings.sync();
+        EXPECT_EQ(cloudFolder(QStringLiteral("Codes")), syncCodes());
+    }
+    settings.setValue(QStringLiteral("sync/folder"), QStringLiteral("~missing/sync"));
+    settings.sync();
+    EXPECT_FALSE(cloudFolder(QStringLiteral("Codes")));
+    settings.remove(QStringLiteral("sync/folder"));
+    qputenv("HOME", home);
 }
 
 TEST_F(SyncTest, ARecordWrittenElsewhereAppearsWithoutARestart)
