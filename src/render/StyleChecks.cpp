@@ -58,7 +58,7 @@ std::optional<StyleWarning> quietZoneTooSmall(const QRStyle &style)
         return std::nullopt;
     return StyleWarning{
         QCoreApplication::translate("StyleChecks",
-                                    "The spec calls for a 4-module margin. Less than that and "
+                                    "The QR standard calls for a 4-module margin. Less than that and "
                                     "scanners struggle to find the code against a busy background."),
         QStringLiteral("info.circle"), StyleSection::scanning};
 }
