@@ -1,6 +1,8 @@
 // velmora-cli run as a separate process: exact stdout bytes, exit statuses
 // and the one-line messages on stderr.
 
+#include "CliRun.h"
+
 #include "content/PayloadJson.h"
 #include "render/StyleJson.h"
 #include "symbol/MatrixGenerator.h"
@@ -8,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,30 +18,8 @@ using namespace velmora;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runCli(const QStringList &arguments, const QByteArray &input = {},
-              const QString &stdoutFile = {})
-{
-    QProcess process;
-    if (!stdoutFile.isEmpty())
-        process.setStandardOutputFile(stdoutFile);
-    process.start(QStringLiteral(VELMORA_CLI_PATH), arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(30000);
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
+using test::CliRun;
+using test::runCli;
 
 class CliTest : public ::testing::Test
 {

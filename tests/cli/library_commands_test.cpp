@@ -1,6 +1,8 @@
 // velmora-cli samples, starters and library run as a separate process, with
 // the throw-away data home the test main sets up.
 
+#include "CliRun.h"
+
 #include "content/PayloadEncoding.h"
 #include "library/ItemFiles.h"
 #include "library/SavedCode.h"
@@ -8,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,20 +17,8 @@
 namespace velmora {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun cli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(VELMORA_CLI_PATH), arguments);
-    process.waitForFinished(30000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
+using test::CliRun;
+using test::runCli;
 
 /// The records of `folder` keyed by name.
 template <typename Record>
@@ -45,7 +34,7 @@ TEST(LibraryCommands, SamplesWritesNineCodesWithTheWorkedEncodings)
 {
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("new/samples"));
-    const CliRun run = cli({QStringLiteral("samples"), folder});
+    const CliRun run = runCli({QStringLiteral("samples"), folder});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_TRUE(run.out.isEmpty());
     const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -58,7 +47,7 @@ TEST(LibraryCommands, SamplesWritesNineCodesWithTheWorkedEncodings)
     const auto encode = [&](const char *name) {
         const QString path = QDir(folder).filePath(itemFileName(samples.value(QString::fromUtf8(name)).id,
                                                                 SavedCode::fileExtension));
-        const CliRun encoded = cli({QStringLiteral("encode"), path});
+        const CliRun encoded = runCli({QStringLiteral("encode"), path});
         EXPECT_EQ(encoded.exitCode, 0) << encoded.err.constData();
         return QString::fromUtf8(encoded.out);
     };
@@ -76,7 +65,7 @@ TEST(LibraryCommands, SamplesWritesNineCodesWithTheWorkedEncodings)
 TEST(LibraryCommands, StartersWritesTheSixStylesUnderTheirFixedIds)
 {
     QTemporaryDir folder;
-    const CliRun run = cli({QStringLiteral("starters"), folder.path()});
+    const CliRun run = runCli({QStringLiteral("starters"), folder.path()});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     QStringList expected;
     for (int k = 1; k <= 6; ++k)
@@ -87,9 +76,9 @@ TEST(LibraryCommands, StartersWritesTheSixStylesUnderTheirFixedIds)
 
 TEST(LibraryCommands, LibraryAddsSamplesAndListsNewestFirst)
 {
-    ASSERT_EQ(cli({QStringLiteral("library"), QStringLiteral("list")}).out, QByteArray());
-    ASSERT_EQ(cli({QStringLiteral("library"), QStringLiteral("add-samples")}).exitCode, 0);
-    const CliRun once = cli({QStringLiteral("library"), QStringLiteral("list")});
+    ASSERT_EQ(runCli({QStringLiteral("library"), QStringLiteral("list")}).out, QByteArray());
+    ASSERT_EQ(runCli({QStringLiteral("library"), QStringLiteral("add-samples")}).exitCode, 0);
+    const CliRun once = runCli({QStringLiteral("library"), QStringLiteral("list")});
     ASSERT_EQ(once.exitCode, 0) << once.err.constData();
     const QStringList lines = QString::fromUtf8(once.out).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 9);
@@ -98,8 +87,8 @@ TEST(LibraryCommands, LibraryAddsSamplesAndListsNewestFirst)
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("\tsms\tText the desk")));
     EXPECT_EQ(lines.first().section(u'\t', 0, 0).size(), 36);
 
-    ASSERT_EQ(cli({QStringLiteral("library"), QStringLiteral("add-samples")}).exitCode, 0);
-    const CliRun twice = cli({QStringLiteral("library"), QStringLiteral("list")});
+    ASSERT_EQ(runCli({QStringLiteral("library"), QStringLiteral("add-samples")}).exitCode, 0);
+    const CliRun twice = runCli({QStringLiteral("library"), QStringLiteral("list")});
     EXPECT_EQ(QString::fromUtf8(twice.out).split(u'\n', Qt::SkipEmptyParts).size(), 18);
 }
 
@@ -125,7 +114,7 @@ TEST(LibraryCommands, UsageAndWriteErrorsHaveTheirExitCodes)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.arguments.join(u' ').toStdString());
-        const CliRun run = cli(row.arguments);
+        const CliRun run = runCli(row.arguments);
         EXPECT_EQ(run.exitCode, row.exitCode);
         EXPECT_TRUE(run.err.startsWith("velmora-cli: ")) << run.err.constData();
         EXPECT_EQ(run.err.count('\n'), 1);

@@ -2,6 +2,8 @@
 // write against the core's own output, which style wins, and the exit
 // status and message of every way they can fail.
 
+#include "CliRun.h"
+
 #include "content/PayloadEncoding.h"
 #include "content/PayloadJson.h"
 #include "library/SavedCode.h"
@@ -16,7 +18,6 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUuid>
@@ -26,27 +27,8 @@
 namespace velmora {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runCli(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(VELMORA_CLI_PATH), arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    CliRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
+using test::CliRun;
+using test::runCli;
 
 QRPayload linkPayload(const QString &url)
 {
