@@ -109,18 +109,20 @@ QRMatrix uprightGrid(QRMatrix grid)
     return grid;
 }
 
+QImage onWhite(const QImage &image)
+{
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, image);
+    return paper;
+}
+
 std::optional<QRMatrix> matrixFromBitmap(const QImage &image)
 {
     if (image.isNull())
         return std::nullopt;
-    QImage opaque = image;
-    if (image.hasAlphaChannel()) {
-        // Laid over white at the same size: no scaling, so no smoothing.
-        opaque = QImage(image.size(), QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, image);
-    }
+    const QImage opaque = image.hasAlphaChannel() ? onWhite(image) : image;
     const QImage gray = opaque.convertToFormat(QImage::Format_Grayscale8, Qt::ThresholdDither);
     const std::optional<PixelMask> mask = readGrayModules(gray);
     if (!mask)

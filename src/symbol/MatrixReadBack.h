@@ -44,6 +44,10 @@ bool hasFinderPattern(const QRMatrix &grid, int column, int row);
 /// Columns are never mirrored. Any other grid comes back unchanged.
 QRMatrix uprightGrid(QRMatrix grid);
 
+/// What a reader sees on paper: the image laid over white at its own size
+/// (no scaling, so no smoothing), as an opaque 32-bit image.
+QImage onWhite(const QImage &image);
+
 /// The matrix a plain one-pixel-per-module rendering shows, read as above.
 /// Any format is accepted: the image is converted to 8-bit grey without
 /// smoothing; pixels that are not opaque are first laid over white, so a

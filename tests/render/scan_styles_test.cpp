@@ -14,11 +14,11 @@
 #include "render/RasterRenderer.h"
 #include "render/SvgWriter.h"
 #include "support/ScanDecode.h"
+#include "symbol/MatrixReadBack.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -91,16 +91,6 @@ std::vector<ScanCase> allCases()
                     for (bool logo : {false, true})
                         cases.push_back({module, eye, gradient, transparent, logo});
     return cases;
-}
-
-// What a reader sees on paper: anything not opaque laid over white.
-QImage onWhite(const QImage &image)
-{
-    QImage paper(image.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, image);
-    return paper;
 }
 
 QImage renderOnWhite(const ScanCase &scanCase, int pixels)

@@ -1,6 +1,7 @@
 #include "support/ScanDecode.h"
 
-#include <QPainter>
+#include "symbol/MatrixReadBack.h"
+
 #include <QProcess>
 
 // zxing-cpp 1.4 returns std::wstring from ecLevel() unless asked for UTF-8.
@@ -13,13 +14,7 @@ std::optional<ZXingScan> scanWithZXing(const QImage &image)
 {
     if (image.isNull())
         return std::nullopt;
-    QImage opaque = image;
-    if (image.hasAlphaChannel()) {
-        opaque = QImage(image.size(), QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, image);
-    }
+    const QImage opaque = image.hasAlphaChannel() ? onWhite(image) : image;
     const QImage gray = opaque.convertToFormat(QImage::Format_Grayscale8);
 
     const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
