@@ -1,6 +1,7 @@
 // The export bar driven as a user would: enabled state, format and size
 // pickers, the bytes it exports, the Copy confirmation and the Share menu.
 
+#include "support/ChildWidget.h"
 #include "app/ExportBar.h"
 #include "symbol/MatrixGenerator.h"
 
@@ -22,13 +23,7 @@ using namespace velmora;
 
 namespace {
 
-template <typename T> T *child(const QWidget &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        ADD_FAILURE() << "no child named " << name;
-    return found;
-}
+using test::child;
 
 QRMatrix sampleMatrix()
 {

@@ -2,6 +2,7 @@
 // saving, deleting, export and copy through the menu shortcuts, the matrix
 // regeneration rule, the save bar and store failures.
 
+#include "support/ChildWidget.h"
 #include "app/ActionBar.h"
 #include "app/CodeEditorView.h"
 #include "app/CommandBus.h"
@@ -55,13 +56,7 @@ using namespace velmora;
 
 namespace {
 
-template <typename T> T *child(const QObject &parent, const QString &name)
-{
-    T *found = parent.findChild<T *>(name);
-    if (!found)
-        ADD_FAILURE() << "no child named " << name.toStdString();
-    return found;
-}
+using test::child;
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
 {

@@ -1,5 +1,6 @@
 // Drives the real payload editor: typing, kind and security switches, hints.
 
+#include "support/ChildWidget.h"
 #include "content/PayloadEditor.h"
 
 #include <QCheckBox>
@@ -16,13 +17,7 @@ using namespace velmora;
 
 namespace {
 
-template <typename T> T *child(const QWidget &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        ADD_FAILURE() << "no child named " << name;
-    return found;
-}
+using test::child;
 
 QRPayload lastEmitted(const QSignalSpy &spy)
 {
