@@ -39,6 +39,17 @@ struct Env {
     ~Env() { qunsetenv("VELMORA_UPDATE_FEED"); }
 };
 
+// Writes the feed into `dir` and returns its file URL; empty when it cannot.
+QByteArray feedFileUrl(const QTemporaryDir &dir)
+{
+    QFile file(dir.filePath("appcast.xml"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(feed) != feed.size()) {
+        ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+        return {};
+    }
+    return QUrl::fromLocalFile(file.fileName()).toEncoded();
+}
+
 UpdateCheckResult waitForResult(UpdateChecker &checker, bool *userInitiated = nullptr)
 {
     QSignalSpy spy(&checker, &UpdateChecker::checkFinished);
@@ -86,11 +97,7 @@ TEST(Appcast, PicksTheHighestVersionFromElementsOrEnclosureAttributes)
 TEST(UpdateChecker, ReadsAFeedFromAFileUrl)
 {
     QTemporaryDir dir;
-    QFile file(dir.filePath("appcast.xml"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(feed);
-    file.close();
-    Env env(QUrl::fromLocalFile(file.fileName()).toEncoded());
+    Env env(feedFileUrl(dir));
 
     UpdateChecker older(QStringLiteral("1.9.3"));
     older.checkNow();
@@ -146,11 +153,7 @@ TEST(UpdateChecker, ReportsFailuresAndMissingFeeds)
 TEST(UpdateChecker, ChecksAtLaunchAtMostOnceADay)
 {
     QTemporaryDir dir;
-    QFile file(dir.filePath("appcast.xml"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(feed);
-    file.close();
-    Env env(QUrl::fromLocalFile(file.fileName()).toEncoded());
+    Env env(feedFileUrl(dir));
     QSettings().remove("updates/lastCheck");
 
     const QDateTime monday(QDate(2026, 12, 7), QTime(9, 0), Qt::UTC);
