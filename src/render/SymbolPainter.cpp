@@ -62,8 +62,11 @@ DeviceColor deviceColor(const RGBAColor &color)
     for (double c : components)
         if (!std::isfinite(c))
             return DeviceColor{0, 0, 0, 1};
-    return DeviceColor{std::clamp(color.red, 0.0, 1.0), std::clamp(color.green, 0.0, 1.0),
-                       std::clamp(color.blue, 0.0, 1.0), std::clamp(color.alpha, 0.0, 1.0)};
+    // Each component goes to the nearest of the 256 steps a bitmap holds, the
+    // value the hex form (and so the SVG) writes; left to the graphics
+    // library, 0.07 would become 0x11 in the bitmap and 0x12 in the SVG.
+    const auto step = [](double c) { return std::round(std::clamp(c, 0.0, 1.0) * 255.0) / 255.0; };
+    return DeviceColor{step(color.red), step(color.green), step(color.blue), step(color.alpha)};
 }
 
 std::size_t qHash(const DeviceColor &color, std::size_t seed) noexcept

@@ -20,7 +20,7 @@ typedef struct _cairo cairo_t;
 namespace velmora {
 
 /// A colour as handed to the graphics library: sRGB components clamped to
-/// 0...1, not premultiplied.
+/// 0...1 and rounded to the nearest multiple of 1/255, not premultiplied.
 struct DeviceColor {
     double red = 0;
     double green = 0;
@@ -31,8 +31,9 @@ struct DeviceColor {
 
 std::size_t qHash(const DeviceColor &color, std::size_t seed = 0) noexcept;
 
-/// The style colour clamped to 0...1; opaque black when any component is not
-/// a finite number (the library cannot represent it).
+/// The style colour clamped to 0...1 and rounded to 8-bit steps, as hexString
+/// rounds; opaque black when any component is not a finite number (the
+/// library cannot represent it).
 DeviceColor deviceColor(const RGBAColor &color);
 
 /// The style's logo decoded as premultiplied ARGB32; nothing when the style

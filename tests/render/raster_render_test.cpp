@@ -345,8 +345,8 @@ TEST(DeviceColor, ClampsComponentsAndFallsBackToBlack)
         DeviceColor out;
     };
     const Row rows[] = {
-        {"in range unchanged", {0.07, 0.5, 0.9, 0.25}, {0.07, 0.5, 0.9, 0.25}},
-        {"out of range clamped", {1.2, -0.1, 0.5, 3}, {1, 0, 0.5, 1}},
+        {"in range, to the nearest 8-bit step", {0.07, 0.5, 0.9, 0.25}, {18 / 255.0, 128 / 255.0, 230 / 255.0, 64 / 255.0}},
+        {"out of range clamped", {1.2, -0.1, 0.5, 3}, {1, 0, 128 / 255.0, 1}},
         {"not a number is opaque black", {nan, 0.5, 0.5, 0.5}, {0, 0, 0, 1}},
         {"infinite alpha is opaque black", {1, 1, 1, inf}, {0, 0, 0, 1}},
     };

@@ -1,0 +1,175 @@
+// PNG encoding: the layout chosen for the pixels (palette, RGB, RGBA; bit
+// depth), pixels that read back exactly as Qt's own writer gives them, and
+// colours that match what the SVG writes.
+
+#include "raster_fixtures.h"
+
+#include "render/ExportFormat.h"
+#include "render/PngData.h"
+#include "render/RasterRenderer.h"
+#include "render/SvgWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+namespace velmora {
+namespace {
+
+constexpr int colorTypePalette = 3, colorTypeRgb = 2, colorTypeRgba = 6;
+
+struct Layout {
+    int bitDepth = 0;
+    int colorType = 0;
+    bool operator==(const Layout &) const = default;
+};
+
+Layout layoutOf(const QByteArray &png)
+{
+    if (png.size() < 26 || !png.startsWith("\x89PNG\r\n\x1a\n") || png.mid(12, 4) != "IHDR")
+        return {};
+    return {static_cast<unsigned char>(png[24]), static_cast<unsigned char>(png[25])};
+}
+
+QByteArray qtWriterPng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+/// Straight ARGB32 pixels of a decoded PNG.
+QImage decoded(const QByteArray &png)
+{
+    return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
+}
+
+/// Index of the first pixel that differs, -1 when none does.
+qsizetype firstDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return qsizetype(y) * a.width() + x;
+    return -1;
+}
+
+TEST(PngData, EveryStyleReadsBackAsQtsWriterGivesIt)
+{
+    const QRMatrix matrix = test::smallSymbol();
+    const QByteArray logo = test::twoToneLogo(40, 30);
+    for (ModuleShape module : allModuleShapes)
+        for (EyeShape eye : allEyeShapes)
+            for (int variant = 0; variant < 8; ++variant) {
+                QRStyle style;
+                style.moduleShape = module;
+                style.eyeShape = eye;
+                style.gradientEnabled = variant & 1;
+                style.transparentBackground = variant & 2;
+                if (variant & 4)
+                    style.logoData = logo;
+                // Half-transparent ink puts partly transparent colours in the
+                // palette, too.
+                if (module == ModuleShape::dot)
+                    style.foreground.alpha = 0.5;
+                SCOPED_TRACE(testing::Message() << "module " << int(module) << " eye " << int(eye)
+                                                << " variant " << variant);
+                const std::optional<QImage> image = renderImage(matrix, style, 131);
+                ASSERT_TRUE(image);
+                const std::optional<QByteArray> png = pngData(*image);
+                ASSERT_TRUE(png);
+                EXPECT_EQ(firstDifference(decoded(*png), decoded(qtWriterPng(*image))), -1);
+
+                const Layout layout = layoutOf(*png);
+                if (!style.gradientEnabled && !style.hasLogo()) {
+                    EXPECT_EQ(layout.colorType, colorTypePalette);
+                }
+                if (!style.transparentBackground && style.foreground.alpha == 1) {
+                    EXPECT_NE(layout.colorType, colorTypeRgba);
+                }
+            }
+}
+
+/// A 21 x 16 image (rows not a whole number of bytes at low bit depths)
+/// with `colors` distinct colours, partly transparent ones among them when
+/// asked.
+QImage imageWithColors(int colors, bool transparent, QImage::Format format)
+{
+    QImage image(21, 16, QImage::Format_ARGB32);
+    for (int i = 0; i < image.width() * image.height(); ++i) {
+        const int c = i % colors;
+        const int alpha = transparent && c % 3 == 0 ? 128 + c % 100 : 255;
+        image.setPixel(i % image.width(), i / image.width(), qRgba(c % 256, c / 256 * 90, 200, alpha));
+    }
+    return image.convertToFormat(format);
+}
+
+TEST(PngData, LayoutFitsTheColoursAndPixelsSurvive)
+{
+    struct Row {
+        int colors;
+        bool transparent;
+        QImage::Format format;
+        Layout layout;
+    };
+    const Row rows[] = {
+        {1, false, QImage::Format_ARGB32_Premultiplied, {1, colorTypePalette}},
+        {2, true, QImage::Format_ARGB32_Premultiplied, {1, colorTypePalette}},
+        {3, false, QImage::Format_ARGB32, {2, colorTypePalette}},
+        {5, true, QImage::Format_ARGB32, {4, colorTypePalette}},
+        {16, false, QImage::Format_RGB32, {4, colorTypePalette}},
+        {17, true, QImage::Format_ARGB32_Premultiplied, {8, colorTypePalette}},
+        {256, true, QImage::Format_ARGB32_Premultiplied, {8, colorTypePalette}},
+        {257, false, QImage::Format_RGB32, {8, colorTypeRgb}},
+        {300, false, QImage::Format_ARGB32_Premultiplied, {8, colorTypeRgb}},
+        {300, true, QImage::Format_ARGB32_Premultiplied, {8, colorTypeRgba}},
+        {300, true, QImage::Format_ARGB32, {8, colorTypeRgba}},
+        {40, false, QImage::Format_RGB888, {8, colorTypePalette}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.colors << " colours, transparent " << row.transparent
+                                        << ", format " << int(row.format));
+        const QImage image = imageWithColors(row.colors, row.transparent, row.format);
+        const std::optional<QByteArray> png = pngData(image);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(layoutOf(*png), row.layout);
+        EXPECT_EQ(firstDifference(decoded(*png), decoded(qtWriterPng(image))), -1);
+    }
+    EXPECT_FALSE(pngData(QImage()));
+}
+
+TEST(PngData, RecordsSeventyTwoDotsPerInchWhateverTheImageSays)
+{
+    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(5000);
+    const QImage read = QImage::fromData(*pngData(image), "PNG");
+    EXPECT_EQ(read.dotsPerMeterX(), 2835);
+    EXPECT_EQ(read.dotsPerMeterY(), 2835);
+}
+
+TEST(PngData, ColoursAreTheOnesTheSvgWrites)
+{
+    // Components whose 8-bit value depends on rounding versus truncation.
+    const RGBAColor colors[] = {{0.07, 0.07, 0.09, 1}, {0.929, 0.918, 1.0, 1}, {0.353, 0.361, 0.902, 1},
+                                {0.5, 0.9, 0.001, 1}};
+    for (const RGBAColor &color : colors) {
+        QRStyle style;
+        style.background = color;
+        style.foreground = color;
+        SCOPED_TRACE(hexString(color).toStdString());
+        const QImage image = decoded(*exportData(ExportFormat::png, test::smallSymbol(), style, 58));
+        const QColor expected = QColor::fromString(hexString(color));
+        EXPECT_EQ(image.pixel(1, 1), expected.rgba());  // quiet zone
+        EXPECT_EQ(image.pixel(29, 29), expected.rgba()); // wherever the modules are
+    }
+}
+
+} // namespace
+} // namespace velmora
