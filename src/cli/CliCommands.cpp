@@ -11,6 +11,7 @@ namespace velmora {
     COMMAND(encodeCommand)                                                                       \
     COMMAND(matrixCommand)                                                                       \
     COMMAND(exportCommand)                                                                       \
+    COMMAND(batchCommand)                                                                        \
     COMMAND(checkCommand)                                                                        \
     COMMAND(samplesCommand)                                                                      \
     COMMAND(startersCommand)                                                                     \

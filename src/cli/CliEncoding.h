@@ -4,6 +4,7 @@
 // turning its "no result" into the failure velmora-cli reports.
 
 #include "cli/CliFailure.h"
+#include "content/MissingContent.h"
 #include "content/QRPayload.h"
 #include "render/Correction.h"
 #include "symbol/QRMatrix.h"
@@ -22,9 +23,5 @@ std::optional<QString> encodedTextForCli(const QRPayload &payload, CliFailure *f
 /// capacity message.
 std::optional<QRMatrix> matrixForCli(const QString &text, Correction correction,
                                      CliFailure *failure);
-
-/// Why a payload without content encodes to nothing, naming what its kind
-/// still needs, e.g. "the Wi-Fi network has no name (ssid)".
-QString missingContentReason(const QRPayload &payload);
 
 } // namespace velmora

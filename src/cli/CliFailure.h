@@ -13,6 +13,7 @@ enum class CliExit : int {
     badInput = 2,     ///< INPUT unreadable or not a valid saved code or payload
     cannotEncode = 3, ///< nothing to encode, or the content does not fit
     cannotWrite = 4,  ///< the output could not be written
+    someRowsFailed = 5, ///< batch: some rows were not written (the report says why)
 };
 
 /// A failure to report: the exit status and one sentence for stderr, without

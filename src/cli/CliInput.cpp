@@ -1,5 +1,6 @@
 #include "cli/CliInput.h"
 
+#include "content/PayloadFields.h"
 #include "content/PayloadJson.h"
 #include "content/PayloadKind.h"
 #include "library/SavedCode.h"
@@ -20,68 +21,6 @@ QString tr(const char *english)
 {
     return QCoreApplication::translate("velmora-cli", english);
 }
-
-/// One --field name of one kind and how its text is stored.
-struct FieldAccess {
-    PayloadKind kind;
-    const char *name;
-    /// Stores `value`; false when the value is not one the field takes.
-    bool (*set)(QRPayload &payload, const QString &value);
-    /// The accepted values, for the message when set refuses one.
-    const char *accepted = nullptr;
-};
-
-#define VELMORA_TEXT_FIELD(KIND, NAME, MEMBER)                                                   \
-    FieldAccess                                                                                  \
-    {                                                                                            \
-        PayloadKind::KIND, NAME, [](QRPayload &p, const QString &v) {                            \
-            p.MEMBER = v;                                                                        \
-            return true;                                                                         \
-        }                                                                                        \
-    }
-
-const FieldAccess fieldTable[] = {
-    VELMORA_TEXT_FIELD(link, "url", link.url),
-    VELMORA_TEXT_FIELD(text, "body", text.body),
-    VELMORA_TEXT_FIELD(wifi, "ssid", wifi.ssid),
-    VELMORA_TEXT_FIELD(wifi, "password", wifi.password),
-    {PayloadKind::wifi, "security",
-     [](QRPayload &p, const QString &v) {
-         const auto security = securityFromRawValue(v);
-         if (security)
-             p.wifi.security = *security;
-         return security.has_value();
-     },
-     "WPA, WEP or nopass"},
-    {PayloadKind::wifi, "isHidden",
-     [](QRPayload &p, const QString &v) {
-         if (v != QLatin1String("true") && v != QLatin1String("false"))
-             return false;
-         p.wifi.isHidden = v == QLatin1String("true");
-         return true;
-     },
-     "true or false"},
-    VELMORA_TEXT_FIELD(contact, "firstName", contact.firstName),
-    VELMORA_TEXT_FIELD(contact, "lastName", contact.lastName),
-    VELMORA_TEXT_FIELD(contact, "organization", contact.organization),
-    VELMORA_TEXT_FIELD(contact, "jobTitle", contact.jobTitle),
-    VELMORA_TEXT_FIELD(contact, "phone", contact.phone),
-    VELMORA_TEXT_FIELD(contact, "email", contact.email),
-    VELMORA_TEXT_FIELD(contact, "website", contact.website),
-    VELMORA_TEXT_FIELD(contact, "address", contact.address),
-    VELMORA_TEXT_FIELD(contact, "note", contact.note),
-    VELMORA_TEXT_FIELD(email, "address", email.address),
-    VELMORA_TEXT_FIELD(email, "subject", email.subject),
-    VELMORA_TEXT_FIELD(email, "body", email.body),
-    VELMORA_TEXT_FIELD(sms, "number", sms.number),
-    VELMORA_TEXT_FIELD(sms, "message", sms.message),
-    VELMORA_TEXT_FIELD(phone, "number", phone.number),
-    VELMORA_TEXT_FIELD(location, "latitude", location.latitude),
-    VELMORA_TEXT_FIELD(location, "longitude", location.longitude),
-    VELMORA_TEXT_FIELD(location, "label", location.label),
-};
-
-#undef VELMORA_TEXT_FIELD
 
 QString kindList()
 {
@@ -143,11 +82,7 @@ std::optional<QByteArray> readCliSource(const QString &path, QString *why)
 
 QStringList cliFieldNames(PayloadKind kind)
 {
-    QStringList names;
-    for (const FieldAccess &field : fieldTable)
-        if (field.kind == kind)
-            names << QLatin1String(field.name);
-    return names;
+    return payloadFieldNames(kind);
 }
 
 std::optional<QRPayload> payloadFromFields(const QString &kindName, const QStringList &fields,
@@ -170,16 +105,15 @@ std::optional<QRPayload> payloadFromFields(const QString &kindName, const QStrin
             return fail(tr("--field takes NAME=VALUE, not \"%1\"").arg(field));
         const QString name = field.left(equals);
         const QString value = field.mid(equals + 1);
-        const FieldAccess *access = nullptr;
-        for (const FieldAccess &candidate : fieldTable)
-            if (candidate.kind == *kind && name == QLatin1String(candidate.name))
-                access = &candidate;
-        if (!access)
+        switch (setPayloadField(payload, name, value)) {
+        case FieldAssignment::set: break;
+        case FieldAssignment::unknownField:
             return fail(tr("\"%1\" is not a field of kind \"%2\" (%3)")
                             .arg(name, kindName, cliFieldNames(*kind).join(QStringLiteral(", "))));
-        if (!access->set(payload, value))
+        case FieldAssignment::badValue:
             return fail(tr("--field %1 takes %2, not \"%3\"")
-                            .arg(name, tr(access->accepted), value));
+                            .arg(name, acceptedFieldValues(*kind, name), value));
+        }
     }
     return payload;
 }

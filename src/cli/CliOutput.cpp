@@ -74,3 +74,20 @@ void reserveStandardErrorForMessages()
 }
 
 } // namespace velmora
+
+namespace velmora {
+
+bool messagesGoToTerminal()
+{
+    return ::isatty(messageDescriptor) == 1;
+}
+
+void showProgress(const QString &line)
+{
+    // Carriage return and "erase to end of line" keep one line updating in place.
+    const QByteArray text = line.isEmpty() ? QByteArrayLiteral("\n")
+                                           : "\r" + line.toUtf8() + "\x1b[K";
+    (void)writeAll(messageDescriptor, text.constData(), text.size());
+}
+
+} // namespace velmora

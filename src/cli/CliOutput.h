@@ -28,3 +28,14 @@ void printMessage(const QString &message);
 void reserveStandardErrorForMessages();
 
 } // namespace velmora
+
+namespace velmora {
+
+/// True when messages go to a terminal, where a progress line may be shown.
+bool messagesGoToTerminal();
+
+/// Shows `line` as the progress line on the terminal, replacing the one
+/// before it; an empty `line` ends the progress display with a line feed.
+void showProgress(const QString &line);
+
+} // namespace velmora

@@ -1,7 +1,7 @@
 // velmora-cli export and check: the styled symbol as a PNG, SVG or PDF file,
 // and the scan-safety warnings of the style it would be drawn in.
 //
-//   export INPUT --format png|svg|pdf [--size N] [--style FILE] --output OUT
+//   export INPUT --format png|svg|pdf [--size N|Nmm|Nin] [--dpi D] [--style FILE] --output OUT
 //   check INPUT [--style FILE]
 //
 // The style is the one from --style FILE (a saved style or a saved code),
@@ -9,6 +9,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliEncoding.h"
+#include "cli/CliExportOptions.h"
 #include "cli/CliOutput.h"
 #include "library/SavedCode.h"
 #include "library/SavedStyle.h"
@@ -33,58 +34,13 @@ QString tr(const char *english)
     return QCoreApplication::translate("velmora-cli", english);
 }
 
-const QString styleOption = QStringLiteral("style");
 const QString formatOption = QStringLiteral("format");
-const QString sizeOption = QStringLiteral("size");
 const QString outputOption = QStringLiteral("output");
-constexpr double defaultExportSize = 1024;
-
-QCommandLineOption styleFileOption()
-{
-    return QCommandLineOption(
-        styleOption,
-        tr("Draw in the style of a saved style (.velmorastyle) or saved code; default: the saved code's, else the default style."),
-        QStringLiteral("FILE"));
-}
-
-/// The style a record file holds: a saved code when it has a "payload"
-/// member, else a saved style. The whole record must be valid, as the app
-/// would read it. Nothing with `failure` set (bad input, naming the file).
-std::optional<QRStyle> readStyleFile(const QString &path, CliFailure *failure)
-{
-    const auto fail = [&](const QString &why) -> std::optional<QRStyle> {
-        *failure = {CliExit::badInput, path + QStringLiteral(": ") + why};
-        return std::nullopt;
-    };
-    QString why;
-    const std::optional<QByteArray> read = readCliSource(path, &why);
-    if (!read)
-        return fail(why);
-    const QByteArray &bytes = *read;
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return fail(tr("not valid JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset));
-    if (!document.isObject())
-        return fail(tr("holds no JSON object"));
-    const QJsonObject object = document.object();
-    if (object.contains(QStringLiteral("payload"))) {
-        if (const auto code = SavedCode::fromJson(object, &why))
-            return code->style;
-        return fail(why);
-    }
-    if (const auto saved = SavedStyle::fromJson(object, &why))
-        return saved->style;
-    return fail(why);
-}
 
 /// --style FILE when given, else the input's own style, else the default.
 std::optional<QRStyle> chosenStyle(const CliInvocation &invocation, CliFailure *failure)
 {
-    if (invocation.parser->isSet(styleOption))
-        return readStyleFile(invocation.parser->value(styleOption), failure);
-    return invocation.input->style.value_or(QRStyle{});
+    return styleOrFile(*invocation.parser, invocation.input->style.value_or(QRStyle{}), failure);
 }
 
 QString formatList()
@@ -98,7 +54,7 @@ QString formatList()
 /// The export options as given on the command line.
 struct ExportOptions {
     ExportFormat format = ExportFormat::png;
-    double size = defaultExportSize;
+    ExportSize size;
     QString output;
 };
 
@@ -114,19 +70,10 @@ std::optional<CliFailure> exportUsage(const QCommandLineParser &parser, ExportOp
         return CliFailure{CliExit::badUsage,
                           tr("--format takes %1, not \"%2\"").arg(formatList(), formatName)};
 
-    double size = defaultExportSize;
-    if (parser.isSet(sizeOption)) {
-        bool ok = false;
-        size = parser.value(sizeOption).toDouble(&ok);
-        if (!ok || !std::isfinite(size) || size <= 0)
-            return CliFailure{CliExit::badUsage,
-                              tr("--size takes a number above 0, not \"%1\"").arg(parser.value(sizeOption))};
-    }
-    // A bitmap side beyond what the renderer draws is a usage error, not a
-    // failed write: say so before encoding anything.
-    if (*format == ExportFormat::png && std::round(size) > maxRenderPixels)
-        return CliFailure{CliExit::badUsage,
-                          tr("--size for png is at most %1 pixels").arg(maxRenderPixels)};
+    CliFailure failure;
+    const std::optional<ExportSize> size = exportSizeFromOptions(parser, *format, &failure);
+    if (!size)
+        return failure;
 
     if (!parser.isSet(outputOption))
         return CliFailure{CliExit::badUsage, tr("export needs --output FILE, or - for standard output")};
@@ -134,7 +81,7 @@ std::optional<CliFailure> exportUsage(const QCommandLineParser &parser, ExportOp
     if (output.isEmpty())
         return CliFailure{CliExit::badUsage, tr("--output needs a file name, or - for standard output")};
     if (options)
-        *options = {*format, size, output};
+        *options = {*format, *size, output};
     return std::nullopt;
 }
 
@@ -146,7 +93,7 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation)
     if (auto failure = exportUsage(*invocation.parser, &options))
         return failure;
     const ExportFormat format = options.format;
-    const double size = options.size;
+    const ExportSize &size = options.size;
     const QString &output = options.output;
 
     CliFailure failure;
@@ -163,7 +110,7 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation)
     const std::optional<QByteArray> bytes = exportData(format, *matrix, *style, size);
     if (!bytes)
         return CliFailure{CliExit::cannotWrite,
-                          tr("could not make the %1 at size %2").arg(title(format), sizeLabel(format, size))};
+                          tr("could not make the %1 at size %2").arg(title(format), exportSizeLabel(format, size))};
     if (output == QLatin1String("-"))
         return writeStandardOutput(*bytes);
     QString why;
@@ -192,13 +139,13 @@ CliCommand exportCommand()
 {
     CliCommand command;
     command.name = QStringLiteral("export");
-    command.synopsis = QStringLiteral("INPUT --format png|svg|pdf [--size N] [--style FILE] --output OUT");
+    command.synopsis = QStringLiteral("INPUT --format png|svg|pdf [--size N|Nmm|Nin] [--dpi D] [--style FILE] --output OUT");
     command.description = tr("the styled code as a file; OUT may be - for standard output");
     command.readsInput = true;
     command.options = {
         QCommandLineOption(formatOption, tr("Export format: png, svg or pdf."), QStringLiteral("png|svg|pdf")),
-        QCommandLineOption(sizeOption, tr("Export size, pixels for png, points for svg and pdf; default: 1024."),
-                           QStringLiteral("N")),
+        exportSizeOption(),
+        dotsPerInchOption(),
         styleFileOption(),
         QCommandLineOption(outputOption, tr("Where export writes the file; - for standard output."),
                            QStringLiteral("OUT")),

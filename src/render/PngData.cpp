@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +16,7 @@ namespace velmora {
 
 namespace {
 
-// 72 dots per inch: one pixel per point, whatever resolution the image says.
-constexpr std::uint32_t pngDotsPerMeter = 2835;
+constexpr double metresPerInch = 0.0254;
 
 enum ColorType : std::uint8_t { rgbType = 2, paletteType = 3, rgbaType = 6 };
 
@@ -220,6 +220,7 @@ struct Header {
     int height = 0;
     std::uint8_t bitDepth = 8;
     ColorType colorType = rgbaType;
+    std::uint32_t dotsPerMeter = 2835;
 };
 
 /// Signature, IHDR, pHYs and whatever `beforeData` adds (PLTE, tRNS), then
@@ -245,8 +246,8 @@ std::optional<QByteArray> assemble(const Header &header, const std::vector<std::
     ihdr[10] = ihdr[11] = ihdr[12] = 0; // deflate, adaptive filtering, no interlace
     appendChunk(out, "IHDR", ihdr, sizeof ihdr);
     std::uint8_t phys[9];
-    putBigEndian(phys, pngDotsPerMeter);
-    putBigEndian(phys + 4, pngDotsPerMeter);
+    putBigEndian(phys, header.dotsPerMeter);
+    putBigEndian(phys + 4, header.dotsPerMeter);
     phys[8] = 1; // per metre
     appendChunk(out, "pHYs", phys, sizeof phys);
     beforeData(out);
@@ -257,7 +258,8 @@ std::optional<QByteArray> assemble(const Header &header, const std::vector<std::
     return out;
 }
 
-std::optional<QByteArray> encodePalette(const QImage &image, IndexedPixels &indexed, bool premultiplied)
+std::optional<QByteArray> encodePalette(const QImage &image, IndexedPixels &indexed, bool premultiplied,
+                                        std::uint32_t dotsPerMeter)
 {
     const int width = image.width();
     const int height = image.height();
@@ -294,7 +296,7 @@ std::optional<QByteArray> encodePalette(const QImage &image, IndexedPixels &inde
             trns.push_back(static_cast<std::uint8_t>(c >> 24));
     }
 
-    Header header{width, height, 8, paletteType};
+    Header header{width, height, 8, paletteType, dotsPerMeter};
     header.bitDepth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
     const int perByte = 8 / header.bitDepth;
     const std::size_t rowBytes = (static_cast<std::size_t>(width) + perByte - 1) / perByte;
@@ -330,7 +332,8 @@ std::optional<QByteArray> encodePalette(const QImage &image, IndexedPixels &inde
 }
 
 /// RGB (alpha dropped; every pixel opaque) or RGBA from straight ARGB32.
-std::optional<QByteArray> encodeTrueColor(const QImage &straight, bool withAlpha, Filter filter, int level)
+std::optional<QByteArray> encodeTrueColor(const QImage &straight, bool withAlpha, Filter filter, int level,
+                                          std::uint32_t dotsPerMeter)
 {
     const int width = straight.width();
     const int height = straight.height();
@@ -353,7 +356,7 @@ std::optional<QByteArray> encodeTrueColor(const QImage &straight, bool withAlpha
                   filtered.data() + static_cast<std::size_t>(y) * (rowBytes + 1));
         row.swap(previous);
     }
-    const Header header{width, height, 8, withAlpha ? rgbaType : rgbType};
+    const Header header{width, height, 8, withAlpha ? rgbaType : rgbType, dotsPerMeter};
     return assemble(header, filtered, level, [](QByteArray &) {});
 }
 
@@ -361,8 +364,10 @@ std::optional<QByteArray> encodeTrueColor(const QImage &straight, bool withAlpha
 
 std::optional<QByteArray> pngData(const QImage &image, const PngEncoding &encoding)
 {
-    if (image.isNull())
+    const double dotsPerMeter = std::round(encoding.dotsPerInch / metresPerInch);
+    if (image.isNull() || !(dotsPerMeter >= 1 && dotsPerMeter <= double(UINT32_MAX >> 1)))
         return std::nullopt;
+    const auto physical = static_cast<std::uint32_t>(dotsPerMeter);
     QImage source = image;
     const bool premultiplied = source.format() == QImage::Format_ARGB32_Premultiplied;
     if (!premultiplied && source.format() != QImage::Format_ARGB32 && source.format() != QImage::Format_RGB32)
@@ -375,14 +380,14 @@ std::optional<QByteArray> pngData(const QImage &image, const PngEncoding &encodi
     }
 
     if (std::optional<IndexedPixels> indexed = indexedPixels(source))
-        return encodePalette(source, *indexed, premultiplied);
+        return encodePalette(source, *indexed, premultiplied, physical);
     if (allOpaque(source))
-        return encodeTrueColor(source, false, encoding.trueColorFilter, std::clamp(encoding.level, 1, 12));
+        return encodeTrueColor(source, false, encoding.trueColorFilter, std::clamp(encoding.level, 1, 12), physical);
     if (premultiplied)
         source.convertTo(QImage::Format_ARGB32);
     if (source.isNull())
         return std::nullopt;
-    return encodeTrueColor(source, true, encoding.trueColorFilter, std::clamp(encoding.level, 1, 12));
+    return encodeTrueColor(source, true, encoding.trueColorFilter, std::clamp(encoding.level, 1, 12), physical);
 }
 
 } // namespace velmora

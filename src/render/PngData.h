@@ -7,8 +7,12 @@
 
 namespace velmora {
 
-/// How pngData lays out and compresses the pixels. The defaults are what every
-/// caller uses; the choices are there so a benchmark can weigh them.
+/// The resolution a PNG records unless told otherwise: one pixel per point.
+inline constexpr double screenDotsPerInch = 72;
+
+/// How pngData lays out and compresses the pixels, and the resolution it
+/// records. The layout defaults are what every caller uses; the choices are
+/// there so a benchmark can weigh them. Printed sizes set the resolution.
 struct PngEncoding {
     enum class Filter { none, sub, up, paeth };
     /// Row filter for RGB and RGBA images. Palette images are always
@@ -18,12 +22,16 @@ struct PngEncoding {
     Filter trueColorFilter = Filter::none;
     /// Compression level of true-colour images, 1 (fastest) to 12 (smallest).
     int level = 6;
+    /// The resolution recorded in the file (as whole dots per metre, which
+    /// is how the format stores it), whatever the image says, so the same
+    /// pixels always give the same bytes.
+    double dotsPerInch = screenDotsPerInch;
     bool operator==(const PngEncoding &) const = default;
 };
 
-/// PNG file bytes of one image with no extra properties, its resolution
-/// recorded as 72 dots per inch so the same pixels always give the same
-/// bytes; nothing when the image is null or encoding fails. The layout fits
+/// PNG file bytes of one image with no extra properties but its resolution
+/// (72 dots per inch unless the encoding says otherwise); nothing when the
+/// image is null, the resolution is not a number above 0, or encoding fails. The layout fits
 /// the image: an exact palette (with transparency entries when needed) for at
 /// most 256 colours, else RGB when every pixel is opaque, else RGBA. The
 /// colours read back are those of the image converted to straight

@@ -192,7 +192,8 @@ QString svgNumber(double x)
     return out;
 }
 
-QString svgString(const QRMatrix &matrix, const QRStyle &style, double size)
+QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
+                  const QString &printedSide)
 {
     const double s = size;
     const int q = std::max(style.quietZone, 0);
@@ -305,8 +306,13 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size)
     QString document = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg");
     appendAttribute(document, QLatin1String("xmlns"), QStringLiteral("http://www.w3.org/2000/svg"));
     appendAttribute(document, QLatin1String("xmlns:xlink"), QStringLiteral("http://www.w3.org/1999/xlink"));
-    appendNumberAttribute(document, QLatin1String("width"), s);
-    appendNumberAttribute(document, QLatin1String("height"), s);
+    if (printedSide.isEmpty()) {
+        appendNumberAttribute(document, QLatin1String("width"), s);
+        appendNumberAttribute(document, QLatin1String("height"), s);
+    } else {
+        appendAttribute(document, QLatin1String("width"), printedSide);
+        appendAttribute(document, QLatin1String("height"), printedSide);
+    }
     const QString side = svgNumber(s);
     appendAttribute(document, QLatin1String("viewBox"), QStringLiteral("0 0 %1 %1").arg(side));
     document += QLatin1Char('>');

@@ -14,8 +14,12 @@ namespace velmora {
 
 /// The whole document for a square of side `size` user units (points in
 /// exports), y growing downwards. Always produced; a logo that does not decode
-/// is left out together with its plate and mask.
-QString svgString(const QRMatrix &matrix, const QRStyle &style, double size);
+/// is left out together with its plate and mask. A non-empty `printedSide`
+/// (a length with its unit, e.g. "30mm") becomes the root's width and height
+/// in place of `size`, so the drawing keeps its viewBox and prints at that
+/// size.
+QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
+                  const QString &printedSide = {});
 
 /// One number as the document writes it: rounded to thousandths, halves away
 /// from zero; whole values as plain integers ("512", "0", "-3"), others with

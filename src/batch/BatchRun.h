@@ -1,0 +1,101 @@
+#pragma once
+
+// Many codes from one table: each row of a comma-separated table becomes one
+// exported file, drawn on all cores, and a report names every row's outcome.
+// The table is read twice, a row at a time (once to name the files and find
+// clashes before anything is written, once to draw), so its length does not
+// matter for memory.
+
+#include "render/Correction.h"
+#include "render/ExportFormat.h"
+#include "render/ExportSize.h"
+#include "render/QRStyle.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+struct BatchOptions {
+    /// The table: a header row of column names, then one row per code.
+    QString tablePath;
+    /// Where the files and report.csv go; created when missing.
+    QString outputFolder;
+    ExportFormat format = ExportFormat::png;
+    ExportSize size;
+    QRStyle style;
+    /// The kind (raw value, e.g. "wifi") of rows whose kind cell is empty or
+    /// missing; empty when every row names its own.
+    QString kind;
+    /// The column whose text names each row's file; empty: the table's name
+    /// and the row number ("tables-12.png").
+    QString nameColumn;
+    /// Rows drawn at once; 0 or less: one per core.
+    int jobs = 0;
+    /// Replace files that exist; without it any clash stops the batch before
+    /// anything is written.
+    bool force = false;
+};
+
+enum class BatchStatus { ok, empty, tooLong, badRow, doesNotScan };
+
+/// "ok", "empty", "too long", "bad row", "does not scan".
+QString storedValue(BatchStatus status);
+
+/// One line of the report.
+struct BatchRow {
+    /// The row's number among the rows after the header, from 1.
+    qint64 row = 0;
+    /// The written file's name inside the output folder; empty when none.
+    QString file;
+    /// Characters of the encoded text; 0 when there is none.
+    qsizetype textLength = 0;
+    /// The symbol's version (1–40); 0 when there is no symbol.
+    int version = 0;
+    std::optional<Correction> correction;
+    /// Whether the file was read back as the text: "not checked" until a
+    /// check runs; empty when there is no file.
+    QString scan;
+    BatchStatus status = BatchStatus::ok;
+    QString message;
+    bool operator==(const BatchRow &) const = default;
+};
+
+/// Why a batch stopped as a whole (rather than a row failing).
+enum class BatchStop {
+    none,
+    badUsage,    ///< an option does not fit the table (no such name column, no kind)
+    badInput,    ///< the table cannot be read, has no header or unknown columns
+    cannotWrite, ///< a file exists (without force), or a file or the report cannot be written
+};
+
+struct BatchResult {
+    BatchStop stop = BatchStop::none;
+    /// One sentence on why the batch stopped; empty when it did not.
+    QString message;
+    qint64 rows = 0;
+    /// Rows whose status is not ok.
+    qint64 failedRows = 0;
+};
+
+/// Told after each row in order: rows done, rows in all, the row's file name
+/// (empty when it has none).
+using BatchProgress = std::function<void(qint64 done, qint64 total, const QString &file)>;
+
+/// Runs the batch. The files and the report do not depend on `jobs`.
+BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress = {});
+
+/// `text` as a file name: characters that are not allowed or not safe in
+/// file names on common systems (path separators, control characters,
+/// \ : * ? " < > |) become "-", leading dots and surrounding spaces are
+/// dropped, and it is cut to at most 120 characters; empty when nothing is left.
+QString safeFileName(const QString &text);
+
+/// One report line as comma-separated text ending in CRLF, quoting fields
+/// that need it.
+QByteArray csvLine(const QStringList &fields);
+
+} // namespace velmora

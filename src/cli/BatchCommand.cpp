@@ -1,0 +1,148 @@
+// velmora-cli batch: one file per row of a comma-separated table, and a
+// report of every row.
+//
+//   batch TABLE.csv --out DIR [--style FILE] [--format png|svg|pdf]
+//         [--size N|Nmm|Nin] [--dpi D] [--kind KIND] [--name COLUMN]
+//         [--jobs N] [--force]
+
+#include "batch/BatchRun.h"
+#include "cli/CliCommand.h"
+#include "cli/CliExportOptions.h"
+#include "cli/CliOutput.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace velmora {
+
+namespace {
+
+QString tr(const char *english)
+{
+    return QCoreApplication::translate("velmora-cli", english);
+}
+
+const QString outOption = QStringLiteral("out");
+const QString formatOption = QStringLiteral("format");
+const QString kindOption = QStringLiteral("kind");
+const QString nameOption = QStringLiteral("name");
+const QString jobsOption = QStringLiteral("jobs");
+const QString forceOption = QStringLiteral("force");
+
+CliExit exitFor(BatchStop stop)
+{
+    switch (stop) {
+    case BatchStop::none: return CliExit::done;
+    case BatchStop::badUsage: return CliExit::badUsage;
+    case BatchStop::badInput: return CliExit::badInput;
+    case BatchStop::cannotWrite: return CliExit::cannotWrite;
+    }
+    return CliExit::cannotWrite;
+}
+
+std::optional<CliFailure> runBatchCommand(const CliInvocation &invocation)
+{
+    const QCommandLineParser &parser = *invocation.parser;
+    const auto usage = [](const QString &message) {
+        return std::optional<CliFailure>(CliFailure{CliExit::badUsage, message});
+    };
+    QStringList arguments = invocation.arguments;
+    if (arguments.isEmpty())
+        return usage(tr("batch needs TABLE.csv, a table with a header row"));
+    BatchOptions options;
+    options.tablePath = arguments.takeFirst();
+    if (auto failure = unexpectedArguments(arguments))
+        return failure;
+    if (!parser.isSet(outOption) || parser.value(outOption).isEmpty())
+        return usage(tr("batch needs --out DIR, the folder for the files and report.csv"));
+    options.outputFolder = parser.value(outOption);
+
+    if (parser.isSet(formatOption)) {
+        const QString name = parser.value(formatOption);
+        const auto format = exportFormatFromStoredValue(name.toLower());
+        if (!format)
+            return usage(tr("--format takes png|svg|pdf, not \"%1\"").arg(name));
+        options.format = *format;
+    }
+    CliFailure failure;
+    const std::optional<ExportSize> size = exportSizeFromOptions(parser, options.format, &failure);
+    if (!size)
+        return failure;
+    options.size = *size;
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        options.jobs = parser.value(jobsOption).toInt(&ok);
+        if (!ok || options.jobs < 1 || options.jobs > 1024)
+            return usage(tr("--jobs takes a whole number from 1 to 1024, not \"%1\"").arg(parser.value(jobsOption)));
+    }
+    if (parser.isSet(kindOption)) {
+        options.kind = parser.value(kindOption);
+        if (options.kind.isEmpty())
+            return usage(tr("--kind needs a kind, such as link, text or wifi"));
+    }
+    options.nameColumn = parser.value(nameOption);
+    if (parser.isSet(nameOption) && options.nameColumn.isEmpty())
+        return usage(tr("--name needs the name of a column"));
+    options.force = parser.isSet(forceOption);
+
+    const std::optional<QRStyle> style = styleOrFile(parser, QRStyle{}, &failure);
+    if (!style)
+        return failure;
+    options.style = *style;
+
+    BatchProgress progress;
+    const bool showsProgress = messagesGoToTerminal();
+    if (showsProgress) {
+        progress = [](qint64 done, qint64 total, const QString &file) {
+            const int width = int(QString::number(total).size());
+            showProgress(QStringLiteral("[%1/%2] %3").arg(done, width).arg(total).arg(file));
+        };
+    }
+    const BatchResult result = runBatch(options, progress);
+    if (showsProgress && result.rows > 0)
+        showProgress({});
+    if (result.stop != BatchStop::none)
+        return CliFailure{exitFor(result.stop), result.message};
+    if (result.failedRows > 0)
+        return CliFailure{CliExit::someRowsFailed,
+                          tr("%1 of %2 rows failed; see %3")
+                              .arg(result.failedRows)
+                              .arg(result.rows)
+                              .arg(QDir(options.outputFolder).filePath(QStringLiteral("report.csv")))};
+    return std::nullopt;
+}
+
+} // namespace
+
+CliCommand batchCommand()
+{
+    CliCommand command;
+    command.name = QStringLiteral("batch");
+    command.synopsis = QStringLiteral(
+        "TABLE.csv --out DIR [--format png|svg|pdf] [--size N|Nmm|Nin] [--dpi D] [--style FILE] [--kind KIND] [--name COLUMN] [--jobs N] [--force]");
+    command.description = tr("one file per row of a table, and DIR/report.csv");
+    command.options = {
+        QCommandLineOption(outOption, tr("Folder for batch's files and report.csv; created when missing."),
+                           QStringLiteral("DIR")),
+        QCommandLineOption(formatOption, tr("Export format: png, svg or pdf."), QStringLiteral("png|svg|pdf")),
+        exportSizeOption(),
+        dotsPerInchOption(),
+        styleFileOption(),
+        QCommandLineOption(kindOption, tr("Build the payload from fields instead of INPUT."),
+                           QStringLiteral("KIND")),
+        QCommandLineOption(nameOption, tr("Name batch's files from this column (default: table name and row number)."),
+                           QStringLiteral("COLUMN")),
+        QCommandLineOption(jobsOption, tr("Rows batch draws at once; default: one per core."),
+                           QStringLiteral("N")),
+        QCommandLineOption(forceOption, tr("Let batch replace files that exist.")),
+    };
+    command.helpNotes =
+        tr("Batch tables: a header row, then one row per code; the column kind names each row's")
+        + u'\n' + tr("kind (or --kind gives it), the other columns are field names as for --field.")
+        + u'\n' + tr("report.csv lists row, file, length, version, correction, scan, status (ok, empty,")
+        + u'\n' + tr("too long, bad row, does not scan) and message; batch exits 5 when a row failed.");
+    command.run = runBatchCommand;
+    return command;
+}
+
+} // namespace velmora

@@ -1,0 +1,43 @@
+#pragma once
+
+// Options that export and batch share: the style file, and the size with
+// its unit and resolution.
+
+#include "cli/CliFailure.h"
+#include "render/ExportFormat.h"
+#include "render/ExportSize.h"
+#include "render/QRStyle.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <optional>
+
+namespace velmora {
+
+/// --style FILE.
+QCommandLineOption styleFileOption();
+/// --size N|Nmm|Nin.
+QCommandLineOption exportSizeOption();
+/// --dpi D.
+QCommandLineOption dotsPerInchOption();
+
+/// The style a record file holds: a saved code when it has a "payload"
+/// member, else a saved style. The whole record must be valid, as the app
+/// would read it. Nothing with `failure` set (bad input, naming the file).
+std::optional<QRStyle> readStyleFile(const QString &path, CliFailure *failure);
+
+/// The style of --style FILE when given, else `fallback`.
+std::optional<QRStyle> styleOrFile(const QCommandLineParser &parser, const QRStyle &fallback,
+                                   CliFailure *failure);
+
+/// --size and --dpi for `format` (1024 pixels when --size is absent); nothing
+/// with `failure` set to bad usage for a size or resolution that is not a
+/// number above 0, or a png side beyond what the renderer draws.
+std::optional<ExportSize> exportSizeFromOptions(const QCommandLineParser &parser, ExportFormat format,
+                                                CliFailure *failure);
+
+/// The size as messages show it: "1024 px", "30mm", "1.5in".
+QString exportSizeLabel(ExportFormat format, const ExportSize &size);
+
+} // namespace velmora

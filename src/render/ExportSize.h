@@ -1,0 +1,65 @@
+#pragma once
+
+// An export size as a person states it: a number of pixels (points for the
+// vector formats), or a printed length in millimetres or inches with the
+// resolution a bitmap is printed at. The quiet zone is part of the size.
+
+#include "render/ExportFormat.h"
+#include "render/QRStyle.h"
+#include "symbol/QRMatrix.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+enum class SizeUnit {
+    pixels,      ///< pixels for png, points for svg and pdf
+    millimetres,
+    inches,
+};
+
+/// "px", "mm" or "in".
+QString storedValue(SizeUnit unit);
+/// The unit for a stored value; nothing for any other text.
+std::optional<SizeUnit> sizeUnitFromStoredValue(const QString &value);
+
+/// The resolution of a printed size when none is given.
+inline constexpr double defaultPrintDotsPerInch = 300;
+
+struct ExportSize {
+    double value = 1024;
+    SizeUnit unit = SizeUnit::pixels;
+    /// Dots per inch: how many pixels a printed length makes in a png, and
+    /// the resolution the png records. 0 when not given: 300 for a printed
+    /// length, 72 (one pixel per point) for a pixel size.
+    double dotsPerInch = 0;
+
+    bool operator==(const ExportSize &) const = default;
+
+    /// True for millimetres and inches.
+    bool isPrinted() const { return unit != SizeUnit::pixels; }
+    /// The resolution in effect, with the defaults above.
+    double effectiveDotsPerInch() const;
+    /// The side in points (1/72 inch): the value itself for a pixel size.
+    double points() const;
+    /// The png side in pixels: the pixel value, or the printed length at the
+    /// resolution, rounded to the nearest whole pixel (halves away from zero).
+    double pixels() const;
+};
+
+/// "512", "512px", "30mm", "1.5in" (case and spaces around the unit do not
+/// matter) with no resolution set; nothing unless the number is finite and
+/// above 0.
+std::optional<ExportSize> parseExportSize(const QString &text);
+
+/// The bytes of one export at a size: png at size.pixels() recording the
+/// resolution; pdf with a page of size.points(); svg drawn in size.points()
+/// user units whose root states the printed length ("30mm") for a printed
+/// size. A pixel size gives exactly exportData(format, matrix, style, value).
+std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix,
+                                     const QRStyle &style, const ExportSize &size);
+
+} // namespace velmora
