@@ -116,7 +116,7 @@ void UpdateChecker::finish(QNetworkReply *reply, bool userInitiated)
         result.outcome = UpdateCheckResult::Outcome::failed;
         result.errorText = reply->errorString();
     } else {
-        result.newest = newestAppcastItem(reply->readAll());
+        result.newest = newestRelease(reply->readAll());
         if (!result.newest) {
             result.outcome = UpdateCheckResult::Outcome::failed;
             result.errorText = tr("the update feed holds no release.");

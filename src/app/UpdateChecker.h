@@ -6,7 +6,7 @@
 // packages and a check only reports the installed version. Requests run on
 // the event loop and never block the UI.
 
-#include "app/Appcast.h"
+#include "app/ReleaseFeed.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -24,7 +24,7 @@ struct UpdateCheckResult {
     enum class Outcome { upToDate, updateAvailable, noFeed, failed };
     Outcome outcome = Outcome::noFeed;
     QString installedVersion;
-    std::optional<AppcastItem> newest; ///< set when the feed named a release
+    std::optional<ReleaseFeedItem> newest; ///< set when the feed named a release
     QString errorText;                 ///< set when the check failed
 
     /// One or two sentences for the user, localised.

@@ -11,34 +11,18 @@ namespace velmora {
 std::size_t qHash(const RGBAColor &color, std::size_t seed) noexcept
 {
     // qHash(double) maps -0.0 and 0.0 alike, matching == on the components.
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, color.red);
-    seed = combine(seed, color.green);
-    seed = combine(seed, color.blue);
-    seed = combine(seed, color.alpha);
-    return seed;
+    return qHashMulti(seed, color.red, color.green, color.blue, color.alpha);
 }
 
 std::size_t qHash(const QRStyle &style, std::size_t seed) noexcept
 {
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, style.foreground);
-    seed = combine(seed, style.background);
-    seed = combine(seed, style.transparentBackground);
-    seed = combine(seed, style.gradientEnabled);
-    seed = combine(seed, style.foregroundEnd);
-    seed = combine(seed, style.gradientAngle);
-    seed = combine(seed, static_cast<int>(style.moduleShape));
-    seed = combine(seed, static_cast<int>(style.eyeShape));
-    seed = combine(seed, static_cast<int>(style.correction));
-    seed = combine(seed, style.quietZone);
-    seed = combine(seed, style.logoData.has_value());
-    if (style.logoData)
-        seed = combine(seed, *style.logoData);
-    seed = combine(seed, style.logoScale);
-    seed = combine(seed, style.logoPadding);
-    seed = combine(seed, style.logoCornerRadius);
-    return seed;
+    seed = qHashMulti(seed, style.foreground, style.background, style.transparentBackground,
+                      style.gradientEnabled, style.foregroundEnd, style.gradientAngle,
+                      static_cast<int>(style.moduleShape), static_cast<int>(style.eyeShape),
+                      static_cast<int>(style.correction), style.quietZone);
+    // An absent logo and an empty one are different styles.
+    seed = qHashMulti(seed, style.logoData.has_value(), style.logoData.value_or(QByteArray()));
+    return qHashMulti(seed, style.logoScale, style.logoPadding, style.logoCornerRadius);
 }
 
 namespace {

@@ -23,12 +23,8 @@ constexpr bool finderDark(int column, int row)
 
 std::size_t qHash(const PixelMask &mask, std::size_t seed) noexcept
 {
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, mask.width);
-    seed = combine(seed, mask.height);
-    for (bool dark : mask.dark)
-        seed = combine(seed, dark);
-    return seed;
+    return qHashMulti(seed, mask.width, mask.height,
+                      qHashRange(mask.dark.cbegin(), mask.dark.cend(), seed));
 }
 
 std::optional<PixelMask> readGrayModules(const QImage &gray)

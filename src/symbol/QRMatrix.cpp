@@ -17,20 +17,13 @@ bool QRMatrix::isFinderModule(int column, int row) const
 
 std::size_t qHash(const QRMatrix &matrix, std::size_t seed) noexcept
 {
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, matrix.size);
-    seed = combine(seed, matrix.modules.size());
-    for (bool dark : matrix.modules)
-        seed = combine(seed, dark);
-    return seed;
+    return qHashMulti(seed, matrix.size,
+                      qHashRange(matrix.modules.cbegin(), matrix.modules.cend(), seed));
 }
 
 std::size_t qHash(const MatrixKey &key, std::size_t seed) noexcept
 {
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, key.text);
-    seed = combine(seed, static_cast<int>(key.correction));
-    return seed;
+    return qHashMulti(seed, key.text, static_cast<int>(key.correction));
 }
 
 } // namespace velmora

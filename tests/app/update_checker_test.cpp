@@ -66,7 +66,7 @@ UpdateCheckResult waitForResult(UpdateChecker &checker, bool *userInitiated = nu
 
 Q_DECLARE_METATYPE(velmora::UpdateCheckResult)
 
-TEST(Appcast, ComparesDottedVersionsNumerically)
+TEST(ReleaseFeed, ComparesDottedVersionsNumerically)
 {
     struct Row {
         const char *a, *b;
@@ -82,16 +82,16 @@ TEST(Appcast, ComparesDottedVersionsNumerically)
     }
 }
 
-TEST(Appcast, PicksTheHighestVersionFromElementsOrEnclosureAttributes)
+TEST(ReleaseFeed, PicksTheHighestVersionFromElementsOrEnclosureAttributes)
 {
-    const auto newest = newestAppcastItem(feed);
+    const auto newest = newestRelease(feed);
     ASSERT_TRUE(newest);
     EXPECT_EQ(newest->version, "1.10.0");
     EXPECT_EQ(newest->displayVersion, "1.10");
     EXPECT_EQ(newest->downloadUrl, QUrl("https://example.org/velmora-1.10.tar.gz"));
 
-    EXPECT_FALSE(newestAppcastItem("<rss><channel></channel></rss>"));
-    EXPECT_FALSE(newestAppcastItem("not xml at all <"));
+    EXPECT_FALSE(newestRelease("<rss><channel></channel></rss>"));
+    EXPECT_FALSE(newestRelease("not xml at all <"));
 }
 
 TEST(UpdateChecker, ReadsAFeedFromAFileUrl)

@@ -11,17 +11,17 @@
 
 namespace velmora {
 
-struct AppcastItem {
+struct ReleaseFeedItem {
     QString title;
     QString version;        ///< machine version, compared with compareVersions
     QString displayVersion; ///< what users are shown; the version when the feed has none
     QUrl downloadUrl;       ///< the enclosure's url, else the item's link
-    bool operator==(const AppcastItem &) const = default;
+    bool operator==(const ReleaseFeedItem &) const = default;
 };
 
 /// The item with the highest version, or nothing when the text is not a feed
 /// or holds no item with a version.
-std::optional<AppcastItem> newestAppcastItem(const QByteArray &feed);
+std::optional<ReleaseFeedItem> newestRelease(const QByteArray &feed);
 
 /// Compares dotted versions ("1.10.2" > "1.9"), numerically part by part;
 /// missing parts count as 0, a non-numeric tail compares as text.

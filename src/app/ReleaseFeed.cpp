@@ -1,4 +1,4 @@
-#include "app/Appcast.h"
+#include "app/ReleaseFeed.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -56,18 +56,18 @@ int compareVersions(const QString &a, const QString &b)
     return QString::compare(left.tail, right.tail);
 }
 
-std::optional<AppcastItem> newestAppcastItem(const QByteArray &feed)
+std::optional<ReleaseFeedItem> newestRelease(const QByteArray &feed)
 {
     QXmlStreamReader xml(feed);
-    std::optional<AppcastItem> newest;
-    std::optional<AppcastItem> current;
+    std::optional<ReleaseFeedItem> newest;
+    std::optional<ReleaseFeedItem> current;
     QUrl link;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
             const QStringView name = xml.name();
             if (name == u"item") {
-                current = AppcastItem{};
+                current = ReleaseFeedItem{};
                 link.clear();
             } else if (current && name == u"enclosure") {
                 const QXmlStreamAttributes attributes = xml.attributes();
