@@ -1,10 +1,14 @@
 // Velmora: make QR codes for links, text, Wi-Fi, contacts and more.
 
+#include "app/ContentView.h"
+#include "app/DesktopFiles.h"
 #include "app/MainWindow.h"
+#include "app/SingleInstance.h"
 #include "app/VelmoraApp.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 
@@ -28,10 +32,36 @@ int main(int argc, char **argv)
     QCommandLineOption quitAfter(QStringLiteral("quit-after-ms"), QString(), QStringLiteral("ms"));
     quitAfter.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(quitAfter);
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QCoreApplication::translate("main", "Codes (.velmoracode) to open, styles (.velmorastyle) to add, or an image for the logo."),
+        QStringLiteral("[FILE...]"));
     parser.process(app);
 
+    QStringList files;
+    for (const QString &file : parser.positionalArguments())
+        files << QFileInfo(file).absoluteFilePath();
+
+    // A window for this library is already open: it takes the files.
+    const QString socketPath = velmora::SingleInstance::defaultSocketPath();
+    if (velmora::SingleInstance::handOver(socketPath, files))
+        return 0;
+
     velmora::VelmoraApp velmora(QCoreApplication::applicationVersion());
-    velmora.window()->show();
+    velmora::MainWindow *window = velmora.window();
+    velmora::DesktopFiles desktopFiles(window->content(), velmora.store(), velmora.styleStore(), window);
+    velmora::SingleInstance instance(socketPath);
+    QObject::connect(&instance, &velmora::SingleInstance::filesReceived, window,
+                     [window, &desktopFiles](const QStringList &handed) {
+                         window->showNormal();
+                         window->raise();
+                         window->activateWindow();
+                         desktopFiles.open(handed);
+                     });
+    instance.listen();
+    window->show();
+    if (!files.isEmpty())
+        QTimer::singleShot(0, window, [&desktopFiles, files] { desktopFiles.open(files); });
 
     if (parser.isSet(quitAfter)) {
         bool valid = false;
