@@ -1,15 +1,37 @@
 #include "render/ModuleGeometry.h"
 
+#include "symbol/SymbolLayout.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velmora {
 
 namespace {
+
+// Readers find a symbol by its three eyes and then trace their straight outer
+// edges to fit the symbol's sides. A full circle leaves the outer module
+// column after one row and the fitted sides tilt, so the outer ring of a
+// circle eye is a rounded square with this corner radius (as a share of its
+// side): 1.4 modules of straight edge per side still read, and it looks round.
+constexpr double circleEyeRingCornerFraction = 0.4;
+// Leaf corners as a share of each square's side. Half the side bent every edge
+// of the finder and threw off readers that trace those edges to place the
+// alignment pattern; 0.4 keeps a fifth of each edge straight and the leaf look.
+constexpr double leafCornerFraction = 0.4;
+// With dot and diamond modules an alignment pattern falls apart into sixteen
+// marks round a dot, and readers that check its 1:1:1 runs along the
+// diagonals lock onto wrong candidates. It is drawn as one ring 5 modules
+// wide round a dot instead, rounded like a small eye (ring and hole with the
+// eye's outer and hole fractions).
+constexpr double alignmentRingCornerFraction = 0.28;
+constexpr double alignmentHoleCornerFraction = 0.24;
 
 // The corners of an outline, named as seen (y points up, so "bottom" is minY).
 enum class Corner { bottomRight, topRight, topLeft, bottomLeft };
@@ -65,9 +87,15 @@ void addRoundedSquare(PathSink &path, const QRectF &square, double r, RoundedCor
     path.closeSubpath();
 }
 
+// Four corners from the lower left; closing the subpath draws the left edge.
 void addPlainSquare(PathSink &path, const QRectF &square)
 {
-    addRoundedSquare(path, square, 0, {false, false, false, false});
+    const Edges e(square);
+    path.moveTo(e.minX, e.minY);
+    path.lineTo(e.maxX, e.minY);
+    path.lineTo(e.maxX, e.maxY);
+    path.lineTo(e.minX, e.maxY);
+    path.closeSubpath();
 }
 
 double roundedModuleRadius(double cell)
@@ -155,7 +183,7 @@ void eyeShapePath(EyeShape shape, const QRectF &square, double cornerFraction, P
         break;
     case EyeShape::leaf: {
         // Every eye square leans the same way; nothing is mirrored per eye.
-        const double r = side / 2;
+        const double r = leafCornerFraction * side;
         if (r > 0)
             addRoundedSquare(path, square, r, {false, true, false, true});
         else
@@ -203,17 +231,66 @@ bool isDataModule(const QRMatrix &matrix, int column, int row)
     return matrix.isDark(column, row) && !matrix.isFinderModule(column, row);
 }
 
+// Centres (column, row) of the alignment patterns drawn as rings: only with
+// dot and diamond modules, only in a matrix of a QR symbol's width, and only
+// where the matrix really holds the pattern (dark ring, light ring, dark centre).
+std::vector<std::pair<int, int>> alignmentRings(const QRMatrix &matrix, ModuleShape shape)
+{
+    std::vector<std::pair<int, int>> rings;
+    if (shape != ModuleShape::dot && shape != ModuleShape::diamond)
+        return rings;
+    const std::optional<int> version = symbolVersion(matrix.size);
+    if (!version)
+        return rings;
+    for (const auto &[cx, cy] : alignmentCentres(*version)) {
+        bool intact = true;
+        for (int dy = -2; dy <= 2 && intact; ++dy)
+            for (int dx = -2; dx <= 2 && intact; ++dx) {
+                const bool dark = std::max(std::abs(dx), std::abs(dy)) != 1;
+                intact = matrix.isDark(cx + dx, cy + dy) == dark;
+            }
+        if (intact)
+            rings.emplace_back(cx, cy);
+    }
+    return rings;
+}
+
+bool insideRing(const std::vector<std::pair<int, int>> &rings, int column, int row)
+{
+    for (const auto &[cx, cy] : rings)
+        if (std::abs(column - cx) <= 2 && std::abs(row - cy) <= 2)
+            return true;
+    return false;
+}
+
+// The ring (rounded outer square and hole) and the dot-module centre of one
+// alignment pattern.
+void addAlignmentRing(PathSink &path, int cx, int cy, const Grid &grid)
+{
+    const double c = grid.cell;
+    eyeShapePath(EyeShape::rounded, QRectF(grid.x(cx - 2), grid.y(grid.n - cy - 3), 5 * c, 5 * c),
+                 alignmentRingCornerFraction, path);
+    eyeShapePath(EyeShape::rounded, QRectF(grid.x(cx - 1), grid.y(grid.n - cy - 2), 3 * c, 3 * c),
+                 alignmentHoleCornerFraction, path);
+    addModule(path, ModuleShape::dot, grid.square(cx, cy), c, {});
+}
+
 void addModulesOneByOne(PathSink &path, const QRMatrix &matrix, ModuleShape shape, const Grid &grid)
 {
+    const std::vector<std::pair<int, int>> rings = alignmentRings(matrix, shape);
     for (int row = 0; row < grid.n; ++row) {
         for (int column = 0; column < grid.n; ++column) {
             if (!isDataModule(matrix, column, row))
+                continue;
+            if (!rings.empty() && insideRing(rings, column, row))
                 continue;
             const NeighborMask neighbors =
                 shape == ModuleShape::rounded ? neighborMask(matrix, column, row) : NeighborMask{};
             addModule(path, shape, grid.square(column, row), grid.cell, neighbors);
         }
     }
+    for (const auto &[cx, cy] : rings)
+        addAlignmentRing(path, cx, cy, grid);
 }
 
 // Directions along a region's boundary in the y-up space, numbered so that a
@@ -350,7 +427,12 @@ void addEyes(PathSink &path, EyeShape shape, const Grid &grid)
     for (const auto &origin : eyeOrigins) {
         const int ex = origin[0];
         const int ey = origin[1];
-        eyeShapePath(shape, QRectF(grid.x(ex), grid.y(n - ey - 7), 7 * c, 7 * c), 0.28, path);
+        const QRectF outer(grid.x(ex), grid.y(n - ey - 7), 7 * c, 7 * c);
+        if (shape == EyeShape::circle)
+            addRoundedSquare(path, outer, circleEyeRingCornerFraction * outer.width(),
+                             {true, true, true, true});
+        else
+            eyeShapePath(shape, outer, 0.28, path);
         eyeShapePath(shape, QRectF(grid.x(ex + 1), grid.y(n - ey - 6), 5 * c, 5 * c), 0.24, path);
         eyeShapePath(shape, QRectF(grid.x(ex + 2), grid.y(n - ey - 5), 3 * c, 3 * c), 0.3, path);
     }

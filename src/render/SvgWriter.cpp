@@ -3,7 +3,9 @@
 #include "render/ModuleGeometry.h"
 #include "render/PngData.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainterPath>
 #include <QStringList>
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -98,12 +101,59 @@ void appendPoint(QString &out, double x, double y)
     appendNumber(out, y);
 }
 
+// Builds the outline as a QPainterPath and notes for each subpath whether
+// the geometry drew its last edge back to the start itself (a leaf eye, a
+// rounded module with a sharp lower-left corner) or left that edge to the
+// close (a square). QPainterPath stores both alike; the text does not.
+class OutlineRecorder final : public PathSink {
+public:
+    explicit OutlineRecorder(QPainterPath &path) : m_sink(path) {}
+
+    void moveTo(double x, double y) override
+    {
+        m_start = QPointF(x, y);
+        m_returned = false;
+        m_sink.moveTo(x, y);
+    }
+    void lineTo(double x, double y) override
+    {
+        m_returned = QPointF(x, y) == m_start;
+        m_sink.lineTo(x, y);
+    }
+    void arcTo(const QRectF &bounds, double startAngle, double sweepLength) override
+    {
+        m_returned = false;
+        m_sink.arcTo(bounds, startAngle, sweepLength);
+    }
+    void addCircle(const QRectF &bounds) override
+    {
+        m_drawnClosingLines.push_back(false);
+        m_sink.addCircle(bounds);
+    }
+    void closeSubpath() override
+    {
+        m_drawnClosingLines.push_back(m_returned);
+        m_sink.closeSubpath();
+    }
+
+    /// Per subpath in order: true when its closing line was drawn explicitly.
+    const std::vector<bool> &drawnClosingLines() const { return m_drawnClosingLines; }
+
+private:
+    PainterPathSink m_sink;
+    QPointF m_start;
+    bool m_returned = false;
+    std::vector<bool> m_drawnClosingLines;
+};
+
 // The outline as path data, y flipped to grow downwards within a square of
 // side `size`. QPainterPath keeps no close marker: closeSubpath() adds a line
 // back to the start instead, so a subpath whose final line returns to its
-// start has that line written as Z, and one whose final curve ends there gets
-// a Z after it. Every subpath of the module outline is closed this way.
-QString pathData(const QPainterPath &path, double size)
+// start has that line written as Z, unless `drawnClosingLines` says the
+// geometry drew that line itself (then it is written, and Z after it); one
+// whose final curve ends there gets a Z after it. Every subpath of the module
+// outline is closed this way.
+QString pathData(const QPainterPath &path, double size, const std::vector<bool> &drawnClosingLines)
 {
     QString out;
     out.reserve(path.elementCount() * 16);
@@ -111,13 +161,16 @@ QString pathData(const QPainterPath &path, double size)
     qsizetype lastLine = -1;   // where the last element's "L" begins, if it was a line
     qsizetype lastPoint = -1;  // where the last element's end point text begins
     bool open = false;
+    std::size_t subpath = 0; // index of the current subpath, counted from 1
 
     const auto finishSubpath = [&]() {
         if (!open)
             return;
         const QStringView endPoint = QStringView(out).mid(lastPoint);
         if (endPoint == start) {
-            if (lastLine >= 0)
+            const bool drawn =
+                subpath <= drawnClosingLines.size() && drawnClosingLines[subpath - 1];
+            if (lastLine >= 0 && !drawn)
                 out.truncate(lastLine);
             out += QLatin1Char('Z');
         }
@@ -130,6 +183,7 @@ QString pathData(const QPainterPath &path, double size)
         switch (e.type) {
         case QPainterPath::MoveToElement: {
             finishSubpath();
+            ++subpath;
             out += QLatin1Char('M');
             const qsizetype at = out.size();
             appendPoint(out, e.x, size - e.y);
@@ -177,7 +231,13 @@ std::optional<QByteArray> logoPng(const QRStyle &style)
 {
     if (!style.hasLogo())
         return std::nullopt;
-    const QImage image = QImage::fromData(*style.logoData);
+    QBuffer buffer;
+    buffer.setData(*style.logoData);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true); // upright, as the bitmap and PDF draw it
+    const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
     return pngData(image);
@@ -269,7 +329,10 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
     }
 
     QString modules = QStringLiteral("<path d=\"");
-    modules += pathData(modulePath(matrix, style, layout), s);
+    QPainterPath outline;
+    OutlineRecorder recorder(outline);
+    modulePath(matrix, style, layout, recorder);
+    modules += pathData(outline, s, recorder.drawnClosingLines());
     modules += QLatin1Char('"');
     appendAttribute(modules, QLatin1String("fill"), fill);
     appendAttribute(modules, QLatin1String("fill-rule"), QStringLiteral("evenodd"));

@@ -491,6 +491,84 @@ TEST(ModuleGeometry, LeafEyesLeanTheSameWayInAllThreeEyes)
     EXPECT_TRUE(filled(path, {75, 245}));  // top of the ring
 }
 
+// Where a quarter circle of radius r in the given corner of `square` runs:
+// just inside it is filled, just outside it is not.
+void expectCornerRadius(const QPainterPath &path, const QRectF &square, Corner corner, double r)
+{
+    const QPointF towards[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}; // bottom-left ... top-left
+    const QPointF d = towards[corner] * std::sqrt(0.5);
+    const QPointF inner = nearCorner(square, corner, r);
+    EXPECT_TRUE(filled(path, inner + d * r * 0.98));
+    EXPECT_FALSE(filled(path, inner + d * r * 1.02));
+}
+
+TEST(ModuleGeometry, CircleEyeRingIsARoundedSquareAroundRoundHoleAndPupil)
+{
+    const QRMatrix matrix = finderMatrix(21);
+    const std::vector<QPainterPath> pieces = subpaths(
+        modulePath(matrix, styleWith(ModuleShape::square, EyeShape::circle), layoutFor(matrix, 290, 4)));
+    ASSERT_EQ(pieces.size(), 9u);
+    for (int eye = 0; eye < 3; ++eye) {
+        SCOPED_TRACE(eye);
+        const QRectF outer = pieces[3 * eye].boundingRect();
+        EXPECT_NEAR(outer.width(), 70, 1e-9);
+        // Outer ring: every corner a quarter circle of 0.4 x 70, straight edges between.
+        for (Corner corner : {bottomLeft, bottomRight, topRight, topLeft})
+            expectCornerRadius(pieces[3 * eye], outer, corner, 28);
+        EXPECT_TRUE(filled(pieces[3 * eye], {outer.left() + 0.5, outer.center().y() + 6}));
+        // Hole and pupil stay circles: a point just inside the square's corner
+        // at 45 degrees lies outside the circle.
+        for (int inner = 1; inner <= 2; ++inner) {
+            const QRectF square = pieces[3 * eye + inner].boundingRect();
+            EXPECT_FALSE(filled(pieces[3 * eye + inner], nearCorner(square, topLeft, square.width() * 0.1)));
+            EXPECT_TRUE(filled(pieces[3 * eye + inner], square.center() + QPointF(0, square.width() * 0.49)));
+        }
+    }
+}
+
+TEST(ModuleGeometry, LeafCornersAreFourTenthsOfEachSide)
+{
+    for (const QRectF &square : {QRectF(40, 180, 70, 70), QRectF(50, 190, 50, 50), QRectF(60, 200, 30, 30)}) {
+        SCOPED_TRACE(square.width());
+        const QPainterPath path = eyeShapePath(EyeShape::leaf, square, 0.28);
+        expectCornerRadius(path, square, bottomRight, 0.4 * square.width());
+        expectCornerRadius(path, square, topLeft, 0.4 * square.width());
+    }
+}
+
+TEST(ModuleGeometry, DotAndDiamondAlignmentPatternsAreOneRingAroundADot)
+{
+    // Version 2: one alignment pattern centred at column 18, row 18.
+    const QRMatrix matrix = *generateMatrix(QStringLiteral("https://velmora.example/"), Correction::medium);
+    ASSERT_EQ(matrix.size, 25);
+    const RenderLayout layout = layoutFor(matrix, 330, 4); // cell 10
+    const QRectF centre = layout.moduleSquare(18, 18);
+    const QPointF c = centre.center();
+    for (ModuleShape shape : allModuleShapes) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        const QPainterPath path = modulePath(matrix, styleWith(shape), layout);
+        const bool ring = shape == ModuleShape::dot || shape == ModuleShape::diamond;
+        // Where two ring modules meet, dots and diamonds would leave a gap; the ring does not.
+        EXPECT_EQ(filled(path, c + QPointF(15, 20)), ring || shape != ModuleShape::dot);
+        EXPECT_TRUE(filled(path, c + QPointF(0, 20)));  // ring, top middle
+        EXPECT_FALSE(filled(path, c + QPointF(0, 10))); // light ring round the centre
+        EXPECT_TRUE(filled(path, c));                    // the centre
+        if (ring) {
+            // One ring outline, one hole and a dot of the dot module's size.
+            EXPECT_FALSE(filled(path, c + QPointF(4.6, 0)));
+            EXPECT_TRUE(filled(path, c + QPointF(4.2, 0)));
+            // Rounded like a small eye: 0.28 of its 50-unit side at the corners.
+            expectCornerRadius(path, centre.adjusted(-20, -20, 20, 20), topLeft, 14);
+        }
+    }
+    // A matrix whose pattern is broken keeps its modules as they are.
+    QRMatrix broken = matrix;
+    broken.modules[std::size_t(18) * 25 + 18] = false;
+    const QPainterPath dots = modulePath(broken, styleWith(ModuleShape::dot), layoutFor(broken, 330, 4));
+    EXPECT_FALSE(filled(dots, c + QPointF(15, 20)));
+    EXPECT_FALSE(filled(dots, c));
+}
+
 TEST(ModuleGeometry, LogoPlateIsCentredWithPaddingAroundTheImage)
 {
     const QRMatrix matrix = finderMatrix(21);

@@ -4,8 +4,7 @@
 // separate program. The SVG and PDF outputs are rasterised by librsvg and
 // poppler and must both scan and look like the PNG.
 //
-// Reader limits are listed as expected misses: a new miss fails, an expected
-// miss that reads again is reported so the list can shrink.
+// There is no list of expected misses: every look reads in both readers.
 
 #include "raster_fixtures.h"
 
@@ -19,10 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 
-#include <iostream>
 #include <vector>
 
 namespace velmora {
@@ -99,34 +96,12 @@ QImage renderOnWhite(const ScanCase &scanCase, int pixels)
     return image ? onWhite(*image) : QImage();
 }
 
-// Reader limits seen with zxing-cpp 1.4 on large, sharp renderings, as
-// "reader@pixels case-name": it finds no leaf-eyed symbol at 1024 pixels,
-// although it reads every one of them at 256 and zbar reads them at both
-// sizes. Keep this list exact: a miss not listed here is a fault in our
-// rendering.
-QSet<QString> knownMisses()
-{
-    QSet<QString> misses;
-    for (const ScanCase &scanCase : allCases())
-        if (scanCase.eye == EyeShape::leaf)
-            misses.insert(QStringLiteral("zxing@1024 ") + scanCase.name());
-    return misses;
-}
-
-// Compares the misses of one reader at one size with the expected list.
+// Every miss is a fault in our rendering: no look is allowed to be unreadable.
 void checkMisses(const QString &reader, int pixels, const QStringList &misses)
 {
-    const QString prefix = QStringLiteral("%1@%2 ").arg(reader).arg(pixels);
-    const QSet<QString> expectedMisses = knownMisses();
     for (const QString &miss : misses)
-        if (!expectedMisses.contains(prefix + miss))
-            ADD_FAILURE() << reader.toStdString() << " cannot read " << miss.toStdString() << " at "
-                          << pixels << " pixels";
-    for (const QString &expected : expectedMisses)
-        if (expected.startsWith(prefix) && !misses.contains(expected.mid(prefix.size())))
-            std::cout << "note: " << reader.toStdString() << " now reads "
-                      << expected.mid(prefix.size()).toStdString() << " at " << pixels
-                      << " pixels; the expected miss can go\n";
+        ADD_FAILURE() << reader.toStdString() << " cannot read " << miss.toStdString() << " at "
+                      << pixels << " pixels";
 }
 
 void zxingReadsEveryCase(int pixels)

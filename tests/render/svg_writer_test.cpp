@@ -210,6 +210,44 @@ TEST(SvgWriter, LogoSitsOnAPlateOrACutOut)
     }
 }
 
+QString fixtureText(const char *name)
+{
+    QFile file(QStringLiteral(VELMORA_FIXTURES_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(SvgWriter, LeafEyesAndSharpCorneredRoundedModulesKeepTheirClosingLine)
+{
+    QRStyle style;
+    style.moduleShape = ModuleShape::rounded;
+    style.eyeShape = EyeShape::leaf;
+    const QString svg = svgString(sampleMatrix(), style, 290);
+    // The top-left eye's outer square: the last edge is drawn, then closed.
+    EXPECT_TRUE(svg.contains(QLatin1String(" 40 68L40 110ZM"))) << svg.toStdString();
+    // The right one of a pair of rounded modules starts at its sharp lower-left corner.
+    EXPECT_TRUE(svg.contains(QLatin1String("L130 170L130 180ZM")));
+    EXPECT_EQ(svg, fixtureText("svg_leaf_rounded_21.svg"));
+}
+
+TEST(SvgWriter, LogoIsDrawnUprightAsTheCameraTaggedIt)
+{
+    // An 8 x 4 JPEG, blue at its stored top-left, tagged "rotate 90 degrees
+    // clockwise to show": upright it is 4 x 8 with blue at the top-right.
+    QFile jpeg(QStringLiteral(VELMORA_FIXTURES_DIR "/logo_rotated.jpg"));
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    QRStyle style;
+    style.logoData = jpeg.readAll();
+    const QString svg = svgString(sampleMatrix(), style, 290);
+    const QString image = element(svg, QStringLiteral("image"));
+    const qsizetype start = image.indexOf(QLatin1String("base64,")) + 7;
+    const QImage decoded =
+        QImage::fromData(QByteArray::fromBase64(image.mid(start, image.size() - start - 3).toLatin1()));
+    ASSERT_EQ(decoded.size(), QSize(4, 8));
+    EXPECT_GT(decoded.pixelColor(3, 0).blue(), 150);
+    EXPECT_LT(decoded.pixelColor(0, 7).blue(), 100);
+    EXPECT_EQ(svg, fixtureText("svg_logo_rotated_jpeg_21.svg"));
+}
+
 TEST(SvgWriter, UndecodableLogoIsLeftOutEntirely)
 {
     for (bool transparent : {false, true}) {
