@@ -14,6 +14,7 @@ enum class CliExit : int {
     cannotEncode = 3, ///< nothing to encode, or the content does not fit
     cannotWrite = 4,  ///< the output could not be written
     someRowsFailed = 5, ///< batch: some rows were not written (the report says why)
+    doesNotScan = 5,    ///< done, but the result does not scan (export --verify wrote nothing)
 };
 
 /// A failure to report: the exit status and one sentence for stderr, without

@@ -123,7 +123,8 @@ QString cliHelpText()
 
     help += u'\n' + tr("Exit status: 0 done, 1 bad usage, 2 input unreadable or invalid,") + u'\n'
         + tr("3 nothing to encode or the content does not fit, 4 output not written,") + u'\n'
-        + tr("5 some rows of a batch failed.") + u'\n';
+        + tr("5 done, but the result does not scan (export --verify writes nothing),") + u'\n'
+        + tr("  or some rows of a batch failed.") + u'\n';
     return help;
 }
 

@@ -87,7 +87,9 @@ QList<SavedCode> makeSamples(const QDateTime &now)
                                rgb(0.26780133928571426, 0.10971594759398413, 0), ModuleShape::square,
                                EyeShape::square, Correction::quartile);
         style.logoData = sampleLogoData();
-        style.logoScale = 0.34;
+        // The largest logo whose plate leaves every Reed-Solomon block of this
+        // quartile-level symbol within what it can correct (0.34 did not).
+        style.logoScale = 0.26;
         samples.append({QStringLiteral("My Quillo"), payload, style});
     }
     {

@@ -6,6 +6,7 @@
 
 #include "content/PayloadEncoding.h"
 #include "content/PayloadJson.h"
+#include "content/SampleLibrary.h"
 #include "library/SavedCode.h"
 #include "library/SavedStyle.h"
 #include "render/ExportFormat.h"
@@ -227,6 +228,7 @@ TEST_F(RenderCommandsTest, CheckPrintsEachWarningThatFires)
     risky.quietZone = 2;
     risky.correction = Correction::low;
     risky.logoData = QByteArray("any bytes count as a logo");
+    risky.eyeShape = EyeShape::leaf;
     QRStyle transparentRisky = risky;
     transparentRisky.transparentBackground = true;
 
@@ -234,36 +236,100 @@ TEST_F(RenderCommandsTest, CheckPrintsEachWarningThatFires)
     const QString riskyCode = write(QStringLiteral("risky.velmoracode"), savedCodeFile(payload, risky));
     const QString riskyPreset = write(QStringLiteral("risky.velmorastyle"), savedStyleFile(transparentRisky));
 
-    const auto linesFor = [](const QRStyle &style) {
+    // The warnings, exact for the symbol, then the logo's budget line.
+    const auto linesFor = [](const QRPayload &content, const QRStyle &style) {
+        const QRMatrix matrix = *generateMatrix(encodedText(content), style.correction);
         QByteArray lines;
-        for (const StyleWarning &warning : styleWarnings(style))
+        for (const StyleWarning &warning : styleWarnings(style, matrix))
             lines += warning.message.toUtf8() + '\n';
+        if (const auto use = logoBudgetUse(style, matrix))
+            lines += QStringLiteral("logo: %1 of %2 correctable codewords in the worst block\n")
+                         .arg(use->worstBlockCodewords)
+                         .arg(use->correctableCodewords)
+                         .toUtf8();
         return lines;
     };
+    QRPayload hi;
+    hi.kind = PayloadKind::text;
+    hi.text.body = QStringLiteral("hi");
     struct Row {
         const char *name;
         QStringList arguments;
         QByteArray out;
     };
     const Row rows[] = {
-        {"default style: nothing", {safe}, QByteArray()},
-        {"all three fire, in order", {riskyCode}, linesFor(risky)},
-        {"--style wins over the saved code", {safe, QStringLiteral("--style"), riskyPreset}, linesFor(transparentRisky)},
-        {"--kind input uses the default style", {QStringLiteral("--kind"), QStringLiteral("text"), QStringLiteral("--field"), QStringLiteral("body=hi")}, QByteArray()},
+        {"default style: no warning", {safe}, QByteArray()},
+        {"all four fire, in order", {riskyCode}, linesFor(payload, risky)},
+        {"--style wins over the saved code", {safe, QStringLiteral("--style"), riskyPreset}, linesFor(payload, transparentRisky)},
+        {"--kind input uses the default style", {QStringLiteral("--kind"), QStringLiteral("text"), QStringLiteral("--field"), QStringLiteral("body=hi")}, linesFor(hi, QRStyle{})},
     };
-    ASSERT_EQ(linesFor(risky).count('\n'), 3);
-    ASSERT_EQ(linesFor(transparentRisky).count('\n'), 2) << "no contrast warning without a painted background";
+    ASSERT_EQ(linesFor(payload, risky).count('\n'), 5);
+    ASSERT_EQ(linesFor(payload, transparentRisky).count('\n'), 4) << "no contrast warning without a painted background";
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const CliRun run = runCli(QStringList{QStringLiteral("check")} + row.arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, row.out);
+        ASSERT_TRUE(run.out.startsWith(row.out)) << run.out.toStdString();
+        // Then one line per reader.
+        const QList<QByteArray> readers = run.out.mid(row.out.size()).split('\n');
+        ASSERT_EQ(readers.size(), 3) << run.out.toStdString();
+        EXPECT_TRUE(readers[0].startsWith("zxing-cpp: "));
+        EXPECT_TRUE(readers[1].startsWith("ZBar: "));
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     }
+    const CliRun plain = runCli({QStringLiteral("check"), safe, QStringLiteral("--size"), QStringLiteral("300")});
+    EXPECT_EQ(plain.out, QByteArray("zxing-cpp: reads at 300 px and far away (111 px)\n"
+                                    "ZBar: reads at 300 px and far away (111 px)\n"));
 
     const CliRun bad = runCli({QStringLiteral("check"), safe, QStringLiteral("--style"), dir.path()});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("is a folder")) << bad.err.toStdString();
+    EXPECT_EQ(runCli({QStringLiteral("check"), safe, QStringLiteral("--size"), QStringLiteral("0")}).exitCode, 1);
+}
+
+TEST_F(RenderCommandsTest, VerifiedExportWritesOnlyACodeThatScans)
+{
+    // The first sample as it once was: a logo of 0.34 at quartile correction.
+    QRStyle tooBig;
+    tooBig.correction = Correction::quartile;
+    tooBig.logoData = sampleLogoData();
+    tooBig.logoScale = 0.34;
+    const QRPayload sample = linkPayload(QStringLiteral("https://velmora.example/"));
+    const QString broken = write(QStringLiteral("old-sample.velmoracode"), savedCodeFile(sample, tooBig));
+
+    const CliRun check = runCli({QStringLiteral("check"), broken});
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_TRUE(check.out.contains("logo: 14 of 9 correctable codewords in the worst block\n")) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains("ZBar: does not read")) << check.out.toStdString();
+
+    for (const char *format : {"png", "svg"}) {
+        SCOPED_TRACE(format);
+        const QString out = dir.filePath(QStringLiteral("out.") + QLatin1String(format));
+        const CliRun refused = runCli({QStringLiteral("export"), broken, QStringLiteral("--format"),
+                                       QLatin1String(format), QStringLiteral("--output"), out, QStringLiteral("--verify")});
+        EXPECT_EQ(refused.exitCode, 5);
+        EXPECT_TRUE(refused.err.contains("does not scan")) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains("ZBar")) << refused.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        const CliRun toStdout = runCli({QStringLiteral("export"), broken, QStringLiteral("--format"),
+                                        QLatin1String(format), QStringLiteral("--output"), QStringLiteral("-"),
+                                        QStringLiteral("--verify")});
+        EXPECT_EQ(toStdout.exitCode, 5);
+        EXPECT_TRUE(toStdout.out.isEmpty());
+
+        // A code that scans is written byte for byte as without the check.
+        QRStyle fits = tooBig;
+        fits.logoScale = 0.26;
+        const QString good = write(QStringLiteral("sample.velmoracode"), savedCodeFile(sample, fits));
+        const CliRun verified = runCli({QStringLiteral("export"), good, QStringLiteral("--format"),
+                                        QLatin1String(format), QStringLiteral("--output"), out, QStringLiteral("--verify")});
+        EXPECT_EQ(verified.exitCode, 0) << verified.err.toStdString();
+        const CliRun unverified = runCli({QStringLiteral("export"), good, QStringLiteral("--format"),
+                                          QLatin1String(format), QStringLiteral("--output"), QStringLiteral("-")});
+        EXPECT_EQ(readFile(out), unverified.out);
+        EXPECT_FALSE(unverified.out.isEmpty());
+        QFile::remove(out);
+    }
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST(SampleLibrary, NineSamplesAsTabled)
         EXPECT_EQ(style.correction, row.correction);
         EXPECT_EQ(style.transparentBackground, k == 5);
         EXPECT_EQ(style.hasLogo(), k == 0);
-        EXPECT_EQ(style.logoScale, k == 0 ? 0.34 : 0.22);
+        EXPECT_EQ(style.logoScale, k == 0 ? 0.26 : 0.22);
         EXPECT_EQ(style.gradientAngle, 45);
         EXPECT_EQ(style.quietZone, 4);
         EXPECT_EQ(style.logoPadding, 0.02);
@@ -146,7 +146,7 @@ TEST(SampleLibrary, TheLogoIsTheBundledPngAndOptional)
     const QRStyle withoutLogo = makeSamples(QDateTime::currentDateTimeUtc()).first().style;
     restoreResources();
     EXPECT_FALSE(withoutLogo.hasLogo());
-    EXPECT_EQ(withoutLogo.logoScale, 0.34);
+    EXPECT_EQ(withoutLogo.logoScale, 0.26);
     QRStyle same = withLogo;
     same.logoData.reset();
     EXPECT_EQ(withoutLogo, same);

@@ -141,5 +141,21 @@ TEST(StyleChecks, AllWarningsInSectionOrder)
     EXPECT_EQ(warnings[2], *quietZoneTooSmall(style));
 }
 
+TEST(StyleChecks, RoundedEyesGetANoteForSimpleScanners)
+{
+    for (EyeShape eye : allEyeShapes) {
+        SCOPED_TRACE(static_cast<int>(eye));
+        QRStyle style;
+        style.eyeShape = eye;
+        const auto note = roundedEyesNote(style);
+        ASSERT_EQ(note.has_value(), eye != EyeShape::square);
+        if (note) {
+            EXPECT_EQ(note->symbolName, QStringLiteral("info.circle"));
+            EXPECT_EQ(note->section, StyleSection::shape);
+            EXPECT_EQ(styleWarnings(style).back(), *note);
+        }
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -1,0 +1,238 @@
+#include "render/ScanCheck.h"
+
+#include "render/RasterRenderer.h"
+#include "symbol/MatrixReadBack.h"
+
+#include <QCoreApplication>
+
+// ZBar's C++ wrapper declares a class that ZXing's headers name as a macro,
+// so ZBar comes first. ZX_USE_UTF8 asks ZXing for its UTF-8 interface.
+#include <zbar.h>
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+// What a camera hands a reader: one luminance byte per pixel, on white,
+// exposed so that the darkest ink is black and the lightest paper white.
+// Without that, zxing-cpp's local-average binarizer reads wide areas of a
+// mid-tone ink (violet, orange on cream) as paper at some sizes, a miss no
+// camera with automatic exposure would see.
+QImage grayOnWhite(const QImage &image)
+{
+    const QImage opaque = image.hasAlphaChannel() ? onWhite(image) : image;
+    QImage gray = opaque.convertToFormat(QImage::Format_Grayscale8);
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar *line = gray.constScanLine(y);
+        const auto [lo, hi] = std::minmax_element(line, line + gray.width());
+        darkest = std::min<int>(darkest, *lo);
+        lightest = std::max<int>(lightest, *hi);
+    }
+    if (lightest <= darkest || (darkest == 0 && lightest == 255))
+        return gray;
+    std::array<uchar, 256> exposed{};
+    for (int v = 0; v < 256; ++v)
+        exposed[v] = uchar(std::clamp((v - darkest) * 255 / (lightest - darkest), 0, 255));
+    for (int y = 0; y < gray.height(); ++y) {
+        uchar *line = gray.scanLine(y);
+        for (int x = 0; x < gray.width(); ++x)
+            line[x] = exposed[line[x]];
+    }
+    return gray;
+}
+
+std::optional<QByteArray> readWithZXing(const QImage &gray)
+{
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(gray.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid())
+        return std::nullopt;
+    const ZXing::ByteArray &bytes = result.bytes();
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+std::optional<QByteArray> readWithZbar(const QImage &gray)
+{
+    // A scanner of its own per reading: ZBar's scanner keeps what it saw in
+    // earlier images, which would make a verdict depend on the order.
+    const std::unique_ptr<zbar::zbar_image_scanner_t, decltype(&zbar::zbar_image_scanner_destroy)>
+        scanner(zbar::zbar_image_scanner_create(), &zbar::zbar_image_scanner_destroy);
+    const std::unique_ptr<zbar::zbar_image_t, decltype(&zbar::zbar_image_destroy)> image(
+        zbar::zbar_image_create(), &zbar::zbar_image_destroy);
+    if (!scanner || !image)
+        return std::nullopt;
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    // The payload as it is, with no guess at a character set.
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
+
+    // ZBar wants the rows packed without padding.
+    std::vector<unsigned char> pixels(std::size_t(gray.width()) * gray.height());
+    for (int y = 0; y < gray.height(); ++y)
+        std::copy_n(gray.constScanLine(y), gray.width(), pixels.data() + std::size_t(y) * gray.width());
+    zbar::zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
+    zbar::zbar_image_set_size(image.get(), unsigned(gray.width()), unsigned(gray.height()));
+    zbar::zbar_image_set_data(image.get(), pixels.data(), pixels.size(), nullptr);
+    if (zbar::zbar_scan_image(scanner.get(), image.get()) <= 0)
+        return std::nullopt;
+    for (const zbar::zbar_symbol_t *symbol = zbar::zbar_image_first_symbol(image.get()); symbol;
+         symbol = zbar::zbar_symbol_next(symbol)) {
+        if (zbar::zbar_symbol_get_type(symbol) != zbar::ZBAR_QRCODE)
+            continue;
+        return QByteArray(zbar::zbar_symbol_get_data(symbol),
+                          qsizetype(zbar::zbar_symbol_get_data_length(symbol)));
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> readGray(ScanReader reader, const QImage &gray)
+{
+    if (gray.isNull() || gray.width() < 1 || gray.height() < 1)
+        return std::nullopt;
+    return reader == ScanReader::zxing ? readWithZXing(gray) : readWithZbar(gray);
+}
+
+// A separable Gaussian blur of a grayscale image, edges clamped.
+QImage gaussianBlur(const QImage &gray, double sigma)
+{
+    if (!(sigma > 0))
+        return gray;
+    const int radius = std::max(1, int(std::ceil(3 * sigma)));
+    std::vector<double> kernel(2 * radius + 1);
+    double sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+        sum += kernel[i + radius] = std::exp(-(i * i) / (2 * sigma * sigma));
+    for (double &k : kernel)
+        k /= sum;
+
+    const int w = gray.width();
+    const int h = gray.height();
+    std::vector<double> rows(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uchar *line = gray.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            double value = 0;
+            for (int i = -radius; i <= radius; ++i)
+                value += kernel[i + radius] * line[std::clamp(x + i, 0, w - 1)];
+            rows[std::size_t(y) * w + x] = value;
+        }
+    }
+    QImage blurred(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar *line = blurred.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            double value = 0;
+            for (int i = -radius; i <= radius; ++i)
+                value += kernel[i + radius] * rows[std::size_t(std::clamp(y + i, 0, h - 1)) * w + x];
+            line[x] = uchar(std::clamp(std::lround(value), 0L, 255L));
+        }
+    }
+    return blurred;
+}
+
+bool isCancelled(const std::atomic<bool> *cancelled)
+{
+    return cancelled && cancelled->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+QString displayName(ScanReader reader)
+{
+    return reader == ScanReader::zxing ? QStringLiteral("zxing-cpp") : QStringLiteral("ZBar");
+}
+
+std::optional<QByteArray> readQRCode(ScanReader reader, const QImage &image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    return readGray(reader, grayOnWhite(image));
+}
+
+std::optional<QImage> farAwayImage(const QRMatrix &matrix, const QRStyle &style)
+{
+    const double modules = matrix.size + 2.0 * std::max(style.quietZone, 0);
+    const double pixels = farAwayPixelsPerModule * modules;
+    if (!(pixels >= 1) || pixels > maxRenderPixels)
+        return std::nullopt;
+    const std::optional<QImage> image = renderImage(matrix, style, int(pixels));
+    if (!image)
+        return std::nullopt;
+    return grayOnWhite(gaussianBlur(grayOnWhite(*image), farAwayBlurModules * farAwayPixelsPerModule));
+}
+
+int ScanCheckResult::readersPassing() const
+{
+    return int(std::count_if(readers.begin(), readers.end(), [](const ReaderScan &scan) { return scan.reads(); }));
+}
+
+std::optional<ScanCheckResult> scanCheck(const QImage &exportImage, const QRMatrix &matrix,
+                                         const QRStyle &style, const QByteArray &expected,
+                                         const std::atomic<bool> *cancelled)
+{
+    if (exportImage.isNull() || isCancelled(cancelled))
+        return std::nullopt;
+    const std::optional<QImage> far = farAwayImage(matrix, style);
+    if (!far)
+        return std::nullopt;
+    const QImage near = grayOnWhite(exportImage);
+    const QImage &farGray = *far; // already exposed
+
+    ScanCheckResult result;
+    result.exportPixels = exportImage.width();
+    result.farAwayPixels = far->width();
+    for (std::size_t i = 0; i < allScanReaders.size(); ++i) {
+        ReaderScan &scan = result.readers[i];
+        scan.reader = allScanReaders[i];
+        if (isCancelled(cancelled))
+            return std::nullopt;
+        scan.readsAtExportSize = readGray(scan.reader, near) == expected;
+        if (isCancelled(cancelled))
+            return std::nullopt;
+        scan.readsFarAway = readGray(scan.reader, farGray) == expected;
+    }
+    return result;
+}
+
+std::optional<ScanCheckResult> scanCheck(const QRMatrix &matrix, const QRStyle &style,
+                                         const QByteArray &expected, int exportPixels,
+                                         const std::atomic<bool> *cancelled)
+{
+    if (isCancelled(cancelled))
+        return std::nullopt;
+    const std::optional<QImage> image = renderImage(matrix, style, exportPixels);
+    if (!image)
+        return std::nullopt;
+    return scanCheck(*image, matrix, style, expected, cancelled);
+}
+
+QString readerLine(const ReaderScan &scan, const ScanCheckResult &result)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("ScanCheck", text); };
+    QString verdict;
+    if (scan.reads())
+        verdict = tr("reads at %1 px and far away (%2 px)").arg(result.exportPixels).arg(result.farAwayPixels);
+    else if (scan.readsAtExportSize)
+        verdict = tr("does not read far away (%1 px)").arg(result.farAwayPixels);
+    else if (scan.readsFarAway)
+        verdict = tr("does not read at %1 px").arg(result.exportPixels);
+    else
+        verdict = tr("does not read at %1 px nor far away (%2 px)").arg(result.exportPixels).arg(result.farAwayPixels);
+    return displayName(scan.reader) + QStringLiteral(": ") + verdict;
+}
+
+} // namespace velmora
