@@ -245,7 +245,12 @@ TEST(SvgWriter, LogoIsDrawnUprightAsTheCameraTaggedIt)
     ASSERT_EQ(decoded.size(), QSize(4, 8));
     EXPECT_GT(decoded.pixelColor(3, 0).blue(), 150);
     EXPECT_LT(decoded.pixelColor(0, 7).blue(), 100);
-    EXPECT_EQ(svg, fixtureText("svg_logo_rotated_jpeg_21.svg"));
+    // The document around the image data; the PNG bytes are the encoder's
+    // business, the pixels are checked above.
+    QString document = svg;
+    const qsizetype dataAt = document.indexOf(QLatin1String("base64,")) + 7;
+    document.remove(dataAt, document.indexOf(QLatin1Char('"'), dataAt) - dataAt);
+    EXPECT_EQ(document, fixtureText("svg_logo_rotated_jpeg_21.svg"));
 }
 
 TEST(SvgWriter, UndecodableLogoIsLeftOutEntirely)
