@@ -26,7 +26,10 @@ std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, 
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
-    image.fill(Qt::transparent);
+    // An opaque background covers every pixel; only otherwise must the
+    // bitmap start out transparent.
+    if (style.transparentBackground || deviceColor(style.background).alpha < 1)
+        image.fill(Qt::transparent);
     // One pixel per point; set now so encoding never has to copy the pixels
     // to change it.
     image.setDotsPerMeterX(2835);

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -126,6 +127,33 @@ TEST(ExportDocument, WritesTheBytesUnchangedAndReadsThemBack)
     const std::optional<ExportDocument> read = ExportDocument::readFromFile(path, &error);
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, document);
+}
+
+TEST(ExportDocument, ReplacingAFileKeepsItsModeAndWritesThroughALink)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("code.png"));
+    const QString link = dir.filePath(QStringLiteral("latest.png"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    const QFileDevice::Permissions mode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, mode));
+    ASSERT_TRUE(QFile::link(path, link));
+
+    const ExportDocument document = exportDocument(ExportFormat::png, QByteArray("new bytes"));
+    QString error;
+    ASSERT_TRUE(document.writeToFile(link, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), document.data);
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, mode); // owner, group and others
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+        << "no temporary file left behind";
 }
 
 TEST(ExportDocument, FailuresSayWhyAndLeaveNothingBehind)

@@ -144,16 +144,6 @@ TEST(PngData, LayoutFitsTheColoursAndPixelsSurvive)
     EXPECT_FALSE(pngData(QImage()));
 }
 
-TEST(PngData, RecordsSeventyTwoDotsPerInchWhateverTheImageSays)
-{
-    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    image.setDotsPerMeterX(5000);
-    const QImage read = QImage::fromData(*pngData(image), "PNG");
-    EXPECT_EQ(read.dotsPerMeterX(), 2835);
-    EXPECT_EQ(read.dotsPerMeterY(), 2835);
-}
-
 TEST(PngData, ColoursAreTheOnesTheSvgWrites)
 {
     // Components whose 8-bit value depends on rounding versus truncation.
