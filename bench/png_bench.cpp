@@ -162,12 +162,13 @@ BENCHMARK(BM_ExportPng)
     ->Unit(benchmark::kMillisecond);
 
 // Encoding alone, over a bitmap rendered once: each row filter and level for
-// the styled (true-colour) image, and Qt's own PNG writer for comparison.
-void BM_EncodeStyled1024(benchmark::State &state)
+// the styled (true-colour) image at 1024 and the faster levels at 4096, and
+// Qt's own PNG writer for comparison.
+void BM_EncodeStyled(benchmark::State &state)
 {
     const QRStyle style = styleOf(styled);
     const std::optional<QImage> image =
-        renderImage(generateMatrix(url, style.correction).value_or(QRMatrix{}), style, 1024);
+        renderImage(generateMatrix(url, style.correction).value_or(QRMatrix{}), style, int(state.range(2)));
     if (!image)
         return state.SkipWithError("render failed");
     PngEncoding encoding;
@@ -180,8 +181,9 @@ void BM_EncodeStyled1024(benchmark::State &state)
     static const char *filters[] = {"none", "sub", "up", "paeth"};
     state.SetLabel(filters[state.range(0)]);
 }
-BENCHMARK(BM_EncodeStyled1024)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 4, 6, 9}})
+BENCHMARK(BM_EncodeStyled)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 4, 6, 9}, {1024}})
+    ->ArgsProduct({{0}, {1, 2, 4, 6}, {4096}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_EncodeQtWriter1024(benchmark::State &state)

@@ -95,10 +95,7 @@ std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix
         const int pixels = rounded >= double(INT_MAX) ? INT_MAX
                          : rounded <= double(INT_MIN) ? INT_MIN
                                                       : static_cast<int>(rounded);
-        const std::optional<QImage> image = renderImage(matrix, style, pixels);
-        if (!image)
-            return std::nullopt;
-        return pngData(*image);
+        return renderPng(matrix, style, pixels);
     }
     case ExportFormat::svg:
         return svgString(matrix, style, size).toUtf8();

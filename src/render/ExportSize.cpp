@@ -90,13 +90,9 @@ std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix
         const double side = size.pixels();
         if (!(side <= maxRenderPixels))
             return std::nullopt;
-        const std::optional<QImage> image =
-            renderImage(matrix, style, static_cast<int>(std::max(side, double(INT_MIN))));
-        if (!image)
-            return std::nullopt;
         PngEncoding encoding;
         encoding.dotsPerInch = size.effectiveDotsPerInch();
-        return pngData(*image, encoding);
+        return renderPng(matrix, style, static_cast<int>(std::max(side, double(INT_MIN))), encoding);
     }
     case ExportFormat::svg:
         if (!size.isPrinted())

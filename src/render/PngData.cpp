@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,117 +104,211 @@ void filterRow(Filter filter, const std::uint8_t *row, const std::uint8_t *previ
     }
 }
 
-/// The palette of an image with at most 256 colours and each pixel's index
-/// into it, in order of first appearance. Rows that repeat the row above
-/// (most rows of a symbol: every module is many pixels tall) are only marked.
-struct IndexedPixels {
-    std::vector<std::uint32_t> colors;
-    std::unique_ptr<std::uint8_t[]> indices;
-    std::vector<bool> repeatsRowAbove;
+/// Up to 256 distinct pixel values, in order of first appearance, found
+/// through open addressing over 1024 slots.
+class Palette {
+public:
+    Palette() { slots_.fill(-1); }
+
+    /// Adds `pixel` unless it is there already; false when it is new and the
+    /// palette is full.
+    bool add(std::uint32_t pixel)
+    {
+        const std::uint32_t slot = slotOf(pixel);
+        if (slots_[slot] >= 0)
+            return true;
+        if (colors_.size() == 256)
+            return false;
+        slots_[slot] = static_cast<std::int16_t>(colors_.size());
+        colors_.push_back(pixel);
+        return true;
+    }
+
+    /// Index of a pixel that was added.
+    std::uint8_t indexOf(std::uint32_t pixel) const
+    {
+        return static_cast<std::uint8_t>(slots_[slotOf(pixel)]);
+    }
+
+    const std::vector<std::uint32_t> &colors() const { return colors_; }
+
+private:
+    std::uint32_t slotOf(std::uint32_t pixel) const
+    {
+        std::uint32_t slot = (pixel * 2654435761u) >> 22;
+        while (slots_[slot] >= 0 && colors_[static_cast<std::size_t>(slots_[slot])] != pixel)
+            slot = (slot + 1) & 1023;
+        return slot;
+    }
+
+    std::array<std::int16_t, 1024> slots_;
+    std::vector<std::uint32_t> colors_;
 };
 
-std::optional<IndexedPixels> indexedPixels(const QImage &image)
-{
-    const int width = image.width();
-    const int height = image.height();
-    IndexedPixels result;
-    result.colors.reserve(256);
-    result.indices.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width) * height]);
-    if (!result.indices)
-        return std::nullopt;
-    // Open addressing over 1024 table for at most 256 colours; the previous
-    // pixel answers most look-ups on its own, since runs are long.
-    std::array<std::int16_t, 1024> table;
-    table.fill(-1);
-    std::uint32_t last = 0;
-    std::uint8_t lastIndex = 0;
-    bool haveLast = false;
-    result.repeatsRowAbove.assign(static_cast<std::size_t>(height), false);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        const auto *row = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
-        std::uint8_t *out = result.indices.get() + static_cast<std::size_t>(y) * width;
-        if (y > 0 && std::memcmp(row, image.constScanLine(y - 1), rowBytes) == 0) {
-            result.repeatsRowAbove[static_cast<std::size_t>(y)] = true;
-            continue;
-        }
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = row[x];
-            if (haveLast && pixel == last) {
-                *out++ = lastIndex;
-                continue;
-            }
-            std::uint32_t slot = (pixel * 2654435761u) >> 22;
-            while (table[slot] >= 0 && result.colors[static_cast<std::size_t>(table[slot])] != pixel)
-                slot = (slot + 1) & 1023;
-            if (table[slot] < 0) {
-                if (result.colors.size() == 256)
-                    return std::nullopt;
-                table[slot] = static_cast<std::int16_t>(result.colors.size());
-                result.colors.push_back(pixel);
-            }
-            last = pixel;
-            lastIndex = static_cast<std::uint8_t>(table[slot]);
-            haveLast = true;
-            *out++ = lastIndex;
-        }
+/// Tells whether a row repeats the row above, also across band boundaries:
+/// most rows of a symbol do, since every module is many pixels tall.
+class RowRepeats {
+public:
+    bool repeats(const QImage &band, int y) const
+    {
+        const std::size_t bytes = static_cast<std::size_t>(band.width()) * 4;
+        if (y > 0)
+            return std::memcmp(band.constScanLine(y), band.constScanLine(y - 1), bytes) == 0;
+        return !lastRow_.empty() && std::memcmp(band.constScanLine(0), lastRow_.data(), bytes) == 0;
     }
+    void bandDone(const QImage &band)
+    {
+        const auto *last = reinterpret_cast<const std::uint32_t *>(band.constScanLine(band.height() - 1));
+        lastRow_.assign(last, last + band.width());
+    }
+
+private:
+    std::vector<std::uint32_t> lastRow_;
+};
+
+/// The image as a sequence of bands, top to bottom, each a QImage of the full
+/// width in one of the 32-bit ARGB formats.
+struct Bands {
+    int width = 0;
+    int height = 0;
+    bool premultiplied = true;
+    std::uint32_t dotsPerMeter = 2835;
+    /// Calls `visit` with each band in turn until it returns false; false
+    /// when a band could not be made.
+    std::function<bool(const std::function<bool(const QImage &)> &visit)> forEach;
+};
+
+struct Analysis {
+    std::optional<Palette> palette; ///< absent beyond 256 colours
+    bool opaque = true;
+};
+
+std::optional<Analysis> analyse(const Bands &bands, bool knownOpaque)
+{
+    Analysis result;
+    result.palette.emplace();
+    result.opaque = true;
+    RowRepeats repeats;
+    std::uint32_t last = 0;
+    bool haveLast = false;
+    const bool made = bands.forEach([&](const QImage &band) {
+        for (int y = 0; y < band.height(); ++y) {
+            if (repeats.repeats(band, y))
+                continue;
+            const auto *row = reinterpret_cast<const std::uint32_t *>(band.constScanLine(y));
+            if (result.palette) {
+                for (int x = 0; x < band.width(); ++x) {
+                    const std::uint32_t pixel = row[x];
+                    if (haveLast && pixel == last)
+                        continue;
+                    if (!result.palette->add(pixel)) {
+                        result.palette.reset();
+                        break;
+                    }
+                    last = pixel;
+                    haveLast = true;
+                }
+            }
+            if (result.opaque && !knownOpaque) {
+                std::uint32_t all = 0xff000000u;
+                for (int x = 0; x < band.width(); ++x)
+                    all &= row[x];
+                result.opaque = all == 0xff000000u;
+            }
+            if (!result.palette && (knownOpaque || !result.opaque))
+                return false; // the layout is settled
+        }
+        repeats.bandDone(band);
+        return true;
+    });
+    if (!made)
+        return std::nullopt;
     return result;
 }
 
-bool allOpaque(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
-        std::uint32_t all = 0xff000000u;
-        for (int x = 0; x < image.width(); ++x)
-            all &= row[x];
-        if (all != 0xff000000u)
-            return false;
+/// Where the filtered rows go: either collected and compressed at once by
+/// libdeflate, or streamed through zlib so that only the compressed bytes are
+/// held.
+class RowSink {
+public:
+    enum class Mode { whole, streamed };
+
+    RowSink(Mode mode, int level, int strategy, std::size_t expectedBytes)
+        : mode_(mode), level_(level)
+    {
+        if (mode_ == Mode::whole) {
+            raw_.reserve(expectedBytes);
+            return;
+        }
+        ok_ = deflateInit2(&z_, level, Z_DEFLATED, 15, 8, strategy) == Z_OK;
+        started_ = ok_;
     }
-    return true;
-}
-
-// Palette images, up-filtered, are mostly runs of zeros: zlib's run-length
-// strategy finds those as well as a full match search at a fraction of the
-// cost, and gives the smallest files of all the settings tried.
-constexpr int runLengthOnly = 0;
-
-std::size_t deflateRuns(const std::vector<std::uint8_t> &data, std::vector<std::uint8_t> &stream)
-{
-    z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
-        return 0;
-    stream.resize(deflateBound(&z, static_cast<uLong>(data.size())));
-    z.next_in = const_cast<Bytef *>(data.data());
-    z.next_out = stream.data();
-    // zlib counts in 32 bits; feed it in pieces.
-    constexpr std::size_t piece = std::size_t(1) << 30;
-    std::size_t fed = 0;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        const std::size_t in = std::min(piece, data.size() - fed);
-        z.avail_in = static_cast<uInt>(in);
-        z.avail_out = static_cast<uInt>(std::min<std::size_t>(piece, stream.size() - z.total_out));
-        fed += in;
-        result = deflate(&z, fed == data.size() ? Z_FINISH : Z_NO_FLUSH);
+    ~RowSink()
+    {
+        if (started_)
+            deflateEnd(&z_);
     }
-    const std::size_t size = result == Z_STREAM_END ? z.total_out : 0;
-    deflateEnd(&z);
-    return size;
-}
+    RowSink(const RowSink &) = delete;
+    RowSink &operator=(const RowSink &) = delete;
 
-/// libdeflate compresses a whole buffer at once, several times faster than
-/// zlib at the same ratio, which is what true-colour images need.
-std::size_t deflateWhole(const std::vector<std::uint8_t> &data, int level, std::vector<std::uint8_t> &stream)
-{
-    libdeflate_compressor *compressor = compressorFor(level);
-    if (!compressor)
-        return 0;
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());
-    stream.resize(bound);
-    return libdeflate_zlib_compress(compressor, data.data(), data.size(), stream.data(), bound);
-}
+    void put(const std::uint8_t *data, std::size_t size)
+    {
+        if (mode_ == Mode::whole)
+            raw_.insert(raw_.end(), data, data + size);
+        else
+            ok_ = ok_ && pump(data, size, Z_NO_FLUSH);
+    }
+
+    /// The zlib stream; empty on failure.
+    std::vector<std::uint8_t> finish()
+    {
+        if (mode_ == Mode::whole) {
+            libdeflate_compressor *compressor = compressorFor(level_);
+            if (!compressor)
+                return {};
+            const std::size_t bound = libdeflate_zlib_compress_bound(compressor, raw_.size());
+            stream_.resize(bound);
+            stream_.resize(libdeflate_zlib_compress(compressor, raw_.data(), raw_.size(), stream_.data(), bound));
+            return std::move(stream_);
+        }
+        if (!ok_ || !pump(nullptr, 0, Z_FINISH))
+            return {};
+        return std::move(stream_);
+    }
+
+private:
+    bool pump(const std::uint8_t *data, std::size_t size, int flush)
+    {
+        z_.next_in = const_cast<Bytef *>(data);
+        z_.avail_in = static_cast<uInt>(size); // one row: far below 4 GB
+        for (;;) {
+            if (stream_.size() - used_ < 65536)
+                stream_.resize(std::max<std::size_t>(stream_.size() * 2, used_ + 262144));
+            z_.next_out = stream_.data() + used_;
+            z_.avail_out = static_cast<uInt>(std::min<std::size_t>(stream_.size() - used_, 1u << 30));
+            const uInt before = z_.avail_out;
+            const int result = deflate(&z_, flush);
+            used_ += before - z_.avail_out;
+            if (result == Z_STREAM_END) {
+                stream_.resize(used_);
+                return true;
+            }
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                return false;
+            if (flush == Z_NO_FLUSH && z_.avail_in == 0 && z_.avail_out > 0)
+                return true;
+        }
+    }
+
+    Mode mode_;
+    int level_;
+    z_stream z_{};
+    bool ok_ = true;
+    bool started_ = false;
+    std::vector<std::uint8_t> raw_;
+    std::vector<std::uint8_t> stream_;
+    std::size_t used_ = 0;
+};
 
 struct Header {
     int width = 0;
@@ -223,20 +318,16 @@ struct Header {
     std::uint32_t dotsPerMeter = 2835;
 };
 
-/// Signature, IHDR, pHYs and whatever `beforeData` adds (PLTE, tRNS), then
-/// the zlib stream of `filtered` in IDAT chunks, then IEND.
+/// Signature, IHDR, pHYs and whatever `beforeData` adds (PLTE, tRNS), the
+/// zlib stream in IDAT chunks, then IEND.
 template<typename BeforeData>
-std::optional<QByteArray> assemble(const Header &header, const std::vector<std::uint8_t> &filtered,
-                                   int level, BeforeData beforeData)
+std::optional<QByteArray> assemble(const Header &header, const std::vector<std::uint8_t> &stream,
+                                   BeforeData beforeData)
 {
-    std::vector<std::uint8_t> stream;
-    const std::size_t streamSize =
-        level == runLengthOnly ? deflateRuns(filtered, stream) : deflateWhole(filtered, level, stream);
-    if (streamSize == 0)
+    if (stream.empty())
         return std::nullopt;
-
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(streamSize + 2048));
+    out.reserve(static_cast<qsizetype>(stream.size() + 2048));
     out.append("\x89PNG\r\n\x1a\n", 8);
     std::uint8_t ihdr[13];
     putBigEndian(ihdr, static_cast<std::uint32_t>(header.width));
@@ -252,27 +343,29 @@ std::optional<QByteArray> assemble(const Header &header, const std::vector<std::
     appendChunk(out, "pHYs", phys, sizeof phys);
     beforeData(out);
     constexpr std::size_t maxChunk = std::size_t(1) << 30;
-    for (std::size_t at = 0; at < streamSize; at += maxChunk)
-        appendChunk(out, "IDAT", stream.data() + at, std::min(maxChunk, streamSize - at));
+    for (std::size_t at = 0; at < stream.size(); at += maxChunk)
+        appendChunk(out, "IDAT", stream.data() + at, std::min(maxChunk, stream.size() - at));
     appendChunk(out, "IEND", nullptr, 0);
     return out;
 }
 
-std::optional<QByteArray> encodePalette(const QImage &image, IndexedPixels &indexed, bool premultiplied,
-                                        std::uint32_t dotsPerMeter)
+// Palette rows are up-filtered: inside a module every row repeats the one
+// above and becomes all zeros, and zlib's run-length strategy compresses those
+// as well as a full match search at a fraction of the cost (the smallest files
+// of all the settings tried, too).
+std::optional<QByteArray> encodePalette(const Bands &bands, const Palette &palette)
 {
-    const int width = image.width();
-    const int height = image.height();
-    const std::size_t count = indexed.colors.size();
+    const std::vector<std::uint32_t> &colors = palette.colors();
+    const std::size_t count = colors.size();
 
     // Straight colours, converted by Qt itself so that they are exactly the
     // ones its own conversion gives for the whole image.
     QImage entries(static_cast<int>(count), 1,
-                   premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+                   bands.premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
     if (entries.isNull())
         return std::nullopt;
-    std::memcpy(entries.bits(), indexed.colors.data(), count * 4);
-    if (premultiplied)
+    std::memcpy(entries.bits(), colors.data(), count * 4);
+    if (bands.premultiplied)
         entries.convertTo(QImage::Format_ARGB32);
     const auto *straight = reinterpret_cast<const std::uint32_t *>(entries.constBits());
 
@@ -296,98 +389,166 @@ std::optional<QByteArray> encodePalette(const QImage &image, IndexedPixels &inde
             trns.push_back(static_cast<std::uint8_t>(c >> 24));
     }
 
-    Header header{width, height, 8, paletteType, dotsPerMeter};
+    Header header{bands.width, bands.height, 8, paletteType, bands.dotsPerMeter};
     header.bitDepth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
     const int perByte = 8 / header.bitDepth;
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) + perByte - 1) / perByte;
-    std::vector<std::uint8_t> filtered(static_cast<std::size_t>(height) * (rowBytes + 1));
-    std::vector<std::uint8_t> row(rowBytes), previous(rowBytes, 0);
-    const std::uint8_t *indices = indexed.indices.get();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t *target = filtered.data() + static_cast<std::size_t>(y) * (rowBytes + 1);
-        if (indexed.repeatsRowAbove[static_cast<std::size_t>(y)]) {
-            // Up-filtered, a repeated row is all zeros; `previous` still holds it.
-            *target = static_cast<std::uint8_t>(Filter::up);
-            continue;
-        }
-        const std::uint8_t *in = indices + static_cast<std::size_t>(y) * width;
-        if (header.bitDepth == 8) {
-            for (int x = 0; x < width; ++x)
-                row[static_cast<std::size_t>(x)] = remap[in[x]];
-        } else {
-            std::fill(row.begin(), row.end(), 0);
-            for (int x = 0; x < width; ++x) {
-                const int shift = 8 - header.bitDepth * (x % perByte + 1);
-                row[static_cast<std::size_t>(x / perByte)] |= static_cast<std::uint8_t>(remap[in[x]] << shift);
+    const std::size_t rowBytes = (static_cast<std::size_t>(bands.width) + perByte - 1) / perByte;
+    RowSink sink(RowSink::Mode::streamed, Z_DEFAULT_COMPRESSION, Z_RLE, 0);
+    std::vector<std::uint8_t> row(rowBytes), previous(rowBytes, 0), filtered(rowBytes + 1);
+    std::vector<std::uint8_t> repeated(rowBytes + 1, 0);
+    repeated[0] = static_cast<std::uint8_t>(Filter::up);
+    RowRepeats repeats;
+    const bool made = bands.forEach([&](const QImage &band) {
+        for (int y = 0; y < band.height(); ++y) {
+            if (repeats.repeats(band, y)) {
+                // `previous` still holds this row.
+                sink.put(repeated.data(), repeated.size());
+                continue;
             }
+            const auto *in = reinterpret_cast<const std::uint32_t *>(band.constScanLine(y));
+            std::uint32_t last = in[0];
+            std::uint8_t lastIndex = remap[palette.indexOf(last)];
+            const auto indexAt = [&](int x) {
+                if (in[x] != last) {
+                    last = in[x];
+                    lastIndex = remap[palette.indexOf(last)];
+                }
+                return lastIndex;
+            };
+            if (header.bitDepth == 8) {
+                for (int x = 0; x < bands.width; ++x)
+                    row[static_cast<std::size_t>(x)] = indexAt(x);
+            } else {
+                std::fill(row.begin(), row.end(), 0);
+                for (int x = 0; x < bands.width; ++x) {
+                    const int shift = 8 - header.bitDepth * (x % perByte + 1);
+                    row[static_cast<std::size_t>(x / perByte)] |= static_cast<std::uint8_t>(indexAt(x) << shift);
+                }
+            }
+            filterRow(Filter::up, row.data(), previous.data(), rowBytes, 1, filtered.data());
+            sink.put(filtered.data(), filtered.size());
+            row.swap(previous);
         }
-        filterRow(Filter::up, row.data(), previous.data(), rowBytes, 1, target);
-        row.swap(previous);
-    }
-    return assemble(header, filtered, runLengthOnly, [&](QByteArray &out) {
+        repeats.bandDone(band);
+        return true;
+    });
+    if (!made)
+        return std::nullopt;
+    return assemble(header, sink.finish(), [&](QByteArray &out) {
         appendChunk(out, "PLTE", plte.data(), plte.size());
         if (!trns.empty())
             appendChunk(out, "tRNS", trns.data(), trns.size());
     });
 }
 
-/// RGB (alpha dropped; every pixel opaque) or RGBA from straight ARGB32.
-std::optional<QByteArray> encodeTrueColor(const QImage &straight, bool withAlpha, Filter filter, int level,
-                                          std::uint32_t dotsPerMeter)
+/// RGB (alpha dropped; every pixel opaque) or RGBA. One band is compressed at
+/// once by libdeflate, several times faster than zlib at the same ratio; more
+/// bands are streamed through zlib at its fastest level.
+std::optional<QByteArray> encodeTrueColor(const Bands &bands, bool withAlpha, bool singleBand,
+                                          const PngEncoding &encoding)
 {
-    const int width = straight.width();
-    const int height = straight.height();
     const std::size_t bpp = withAlpha ? 4 : 3;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * bpp;
-    std::vector<std::uint8_t> filtered(static_cast<std::size_t>(height) * (rowBytes + 1));
-    std::vector<std::uint8_t> row(rowBytes), previous(rowBytes, 0);
-    for (int y = 0; y < height; ++y) {
-        const auto *in = reinterpret_cast<const std::uint32_t *>(straight.constScanLine(y));
-        std::uint8_t *o = row.data();
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t c = in[x];
-            *o++ = static_cast<std::uint8_t>(c >> 16);
-            *o++ = static_cast<std::uint8_t>(c >> 8);
-            *o++ = static_cast<std::uint8_t>(c);
-            if (withAlpha)
-                *o++ = static_cast<std::uint8_t>(c >> 24);
+    const std::size_t rowBytes = static_cast<std::size_t>(bands.width) * bpp;
+    const int level = encoding.level > 0                                ? std::min(encoding.level, 12)
+                    : qint64(bands.width) * bands.height <= 4 * 1024 * 1024 ? 6
+                                                                             : 4;
+    RowSink sink(singleBand ? RowSink::Mode::whole : RowSink::Mode::streamed, singleBand ? level : 1,
+                 Z_DEFAULT_STRATEGY,
+                 singleBand ? static_cast<std::size_t>(bands.height) * (rowBytes + 1) : 0);
+    std::vector<std::uint8_t> row(rowBytes), previous(rowBytes, 0), filtered(rowBytes + 1);
+    const bool made = bands.forEach([&](const QImage &band) {
+        QImage straight = band;
+        if (withAlpha && bands.premultiplied)
+            straight.convertTo(QImage::Format_ARGB32);
+        if (straight.isNull())
+            return false;
+        for (int y = 0; y < straight.height(); ++y) {
+            const auto *in = reinterpret_cast<const std::uint32_t *>(straight.constScanLine(y));
+            std::uint8_t *o = row.data();
+            for (int x = 0; x < bands.width; ++x) {
+                const std::uint32_t c = in[x];
+                *o++ = static_cast<std::uint8_t>(c >> 16);
+                *o++ = static_cast<std::uint8_t>(c >> 8);
+                *o++ = static_cast<std::uint8_t>(c);
+                if (withAlpha)
+                    *o++ = static_cast<std::uint8_t>(c >> 24);
+            }
+            filterRow(encoding.trueColorFilter, row.data(), previous.data(), rowBytes, bpp, filtered.data());
+            sink.put(filtered.data(), filtered.size());
+            row.swap(previous);
         }
-        filterRow(filter, row.data(), previous.data(), rowBytes, bpp,
-                  filtered.data() + static_cast<std::size_t>(y) * (rowBytes + 1));
-        row.swap(previous);
-    }
-    const Header header{width, height, 8, withAlpha ? rgbaType : rgbType, dotsPerMeter};
-    return assemble(header, filtered, level, [](QByteArray &) {});
+        return true;
+    });
+    if (!made)
+        return std::nullopt;
+    const Header header{bands.width, bands.height, 8, withAlpha ? rgbaType : rgbType, bands.dotsPerMeter};
+    return assemble(header, sink.finish(), [](QByteArray &) {});
+}
+
+std::optional<QByteArray> encode(const Bands &bands, bool singleBand, bool knownOpaque,
+                                 const PngEncoding &encoding)
+{
+    const std::optional<Analysis> analysis = analyse(bands, knownOpaque);
+    if (!analysis)
+        return std::nullopt;
+    if (analysis->palette)
+        return encodePalette(bands, *analysis->palette);
+    return encodeTrueColor(bands, !analysis->opaque, singleBand, encoding);
+}
+
+/// The resolution in whole dots per metre; nothing when it is not a number
+/// above 0 that the format can store.
+std::optional<std::uint32_t> dotsPerMeter(const PngEncoding &encoding)
+{
+    const double perMetre = std::round(encoding.dotsPerInch / metresPerInch);
+    if (!(perMetre >= 1 && perMetre <= double(UINT32_MAX >> 1)))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(perMetre);
 }
 
 } // namespace
 
 std::optional<QByteArray> pngData(const QImage &image, const PngEncoding &encoding)
 {
-    const double dotsPerMeter = std::round(encoding.dotsPerInch / metresPerInch);
-    if (image.isNull() || !(dotsPerMeter >= 1 && dotsPerMeter <= double(UINT32_MAX >> 1)))
+    const std::optional<std::uint32_t> physical = dotsPerMeter(encoding);
+    if (image.isNull() || !physical)
         return std::nullopt;
-    const auto physical = static_cast<std::uint32_t>(dotsPerMeter);
     QImage source = image;
-    const bool premultiplied = source.format() == QImage::Format_ARGB32_Premultiplied;
-    if (!premultiplied && source.format() != QImage::Format_ARGB32 && source.format() != QImage::Format_RGB32)
+    const QImage::Format format = source.format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32)
+        // RGB32 too: its unused byte is 0xff by Qt's contract, not by force.
         source.convertTo(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (source.format() == QImage::Format_RGB32)
+        source.convertTo(QImage::Format_ARGB32);
     if (source.isNull())
         return std::nullopt;
-    if (source.format() == QImage::Format_RGB32) {
-        // The unused byte of RGB32 is 0xff by Qt's contract; make it so.
-        source.convertTo(QImage::Format_ARGB32);
-    }
+    Bands bands{source.width(), source.height(), source.format() == QImage::Format_ARGB32_Premultiplied,
+                *physical, [&](const std::function<bool(const QImage &)> &visit) {
+                    visit(source);
+                    return true;
+                }};
+    return encode(bands, true, false, encoding);
+}
 
-    if (std::optional<IndexedPixels> indexed = indexedPixels(source))
-        return encodePalette(source, *indexed, premultiplied, physical);
-    if (allOpaque(source))
-        return encodeTrueColor(source, false, encoding.trueColorFilter, std::clamp(encoding.level, 1, 12), physical);
-    if (premultiplied)
-        source.convertTo(QImage::Format_ARGB32);
-    if (source.isNull())
+std::optional<QByteArray> pngDataInBands(int width, int height, int bandRows, const ImageBand &band,
+                                         bool knownOpaque, const PngEncoding &encoding)
+{
+    const std::optional<std::uint32_t> physical = dotsPerMeter(encoding);
+    if (width < 1 || height < 1 || bandRows < 1 || !physical)
         return std::nullopt;
-    return encodeTrueColor(source, true, encoding.trueColorFilter, std::clamp(encoding.level, 1, 12), physical);
+    Bands bands{width, height, true, *physical, [&](const std::function<bool(const QImage &)> &visit) {
+                    for (int first = 0; first < height; first += bandRows) {
+                        const int rows = std::min(bandRows, height - first);
+                        const std::optional<QImage> image = band(first, rows);
+                        if (!image || image->width() != width || image->height() != rows
+                            || image->format() != QImage::Format_ARGB32_Premultiplied)
+                            return false;
+                        if (!visit(*image))
+                            break;
+                    }
+                    return true;
+                }};
+    return encode(bands, bandRows >= height, knownOpaque, encoding);
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "render/RasterRenderer.h"
 
+#include "render/PngData.h"
 #include "render/SymbolPainter.h"
 
 #include <cairo.h>
@@ -11,19 +12,26 @@ namespace velmora {
 
 std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, int pixels)
 {
+    const int side = std::max(pixels, 1);
+    return renderBand(matrix, style, side, 0, side);
+}
+
+std::optional<QImage> renderBand(const QRMatrix &matrix, const QRStyle &style, int pixels, int firstRow,
+                                 int rowCount)
+{
     if (matrix.size < 1
         || matrix.modules.size() != static_cast<std::size_t>(matrix.size) * matrix.size)
         return std::nullopt;
     const int side = std::max(pixels, 1);
     // Refuse before allocating: cairo would reject the surface anyway, and a
     // QImage that large could exhaust memory first.
-    if (side > maxRenderPixels)
+    if (side > maxRenderPixels || firstRow < 0 || rowCount < 1 || rowCount > side - firstRow)
         return std::nullopt;
 
     // cairo draws straight into the QImage's own buffer: both use native-endian
     // premultiplied 32-bit ARGB, so no copy is needed and the image owns its
     // memory once cairo lets go.
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    QImage image(side, rowCount, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
     // An opaque background covers every pixel; only otherwise must the
@@ -36,12 +44,15 @@ std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, 
     image.setDotsPerMeterY(2835);
 
     cairo_surface_t *surface = cairo_image_surface_create_for_data(
-        image.bits(), CAIRO_FORMAT_ARGB32, side, side, static_cast<int>(image.bytesPerLine()));
+        image.bits(), CAIRO_FORMAT_ARGB32, side, rowCount, static_cast<int>(image.bytesPerLine()));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return std::nullopt;
     }
     cairo_t *cr = cairo_create(surface);
+    // Whole rows only, so every pixel sees the same geometry as in the whole
+    // bitmap; cairo leaves out what falls outside the band.
+    cairo_translate(cr, 0, -firstRow);
     paintSymbol(cr, matrix, style, side);
     const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
@@ -50,6 +61,30 @@ std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, 
     if (!drawn)
         return std::nullopt;
     return image;
+}
+
+std::optional<QByteArray> renderPng(const QRMatrix &matrix, const QRStyle &style, int pixels,
+                                    const PngEncoding &encoding, int bandRows)
+{
+    const int side = std::max(pixels, 1);
+    if (side > maxRenderPixels)
+        return std::nullopt;
+    // Up to 4096 pixels a side the whole bitmap is drawn once (64 MB); larger
+    // ones are drawn in bands of that size, twice over, so memory stays bounded.
+    constexpr qint64 bandBytes = qint64(64) << 20;
+    if (bandRows < 1)
+        bandRows = static_cast<int>(std::max<qint64>(1, bandBytes / (qint64(side) * 4)));
+    if (bandRows >= side) {
+        const std::optional<QImage> image = renderImage(matrix, style, side);
+        if (!image)
+            return std::nullopt;
+        return pngData(*image, encoding);
+    }
+    const bool opaque = !style.transparentBackground && deviceColor(style.background).alpha >= 1;
+    return pngDataInBands(
+        side, side, bandRows,
+        [&](int firstRow, int rowCount) { return renderBand(matrix, style, side, firstRow, rowCount); },
+        opaque, encoding);
 }
 
 void drawLogo(const QRStyle &style, const RenderLayout &layout, cairo_t *cr)

@@ -4,6 +4,7 @@
 // export all come from renderImage.
 
 #include "render/ModuleGeometry.h"
+#include "render/PngData.h"
 #include "render/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
@@ -24,6 +25,20 @@ inline constexpr int maxRenderPixels = 32767;
 /// Nothing when the side exceeds maxRenderPixels, memory runs out, or the
 /// matrix is not a square grid (modules.size() != size * size, or size < 1).
 std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, int pixels);
+
+/// Rows [firstRow, firstRow + rowCount) of renderImage(matrix, style, pixels),
+/// drawn on their own: the same pixels, in a bitmap `rowCount` rows high.
+/// Nothing when the rows are not inside the image or renderImage would give
+/// nothing.
+std::optional<QImage> renderBand(const QRMatrix &matrix, const QRStyle &style, int pixels, int firstRow,
+                                 int rowCount);
+
+/// pngData(renderImage(matrix, style, pixels)), drawn and encoded `bandRows`
+/// rows at a time when the side exceeds that, so that a large export never
+/// holds the whole bitmap; 0 chooses bands of about 64 MB (4096 rows at 4096
+/// pixels: one band). The pixels read back are the same either way.
+std::optional<QByteArray> renderPng(const QRMatrix &matrix, const QRStyle &style, int pixels,
+                                    const PngEncoding &encoding = {}, int bandRows = 0);
 
 /// Draws the logo plate and the logo of a `hasLogo` style into an open cairo
 /// context whose user space is the y-up drawing space of `layout`: the plate

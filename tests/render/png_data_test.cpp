@@ -96,6 +96,43 @@ TEST(PngData, EveryStyleReadsBackAsQtsWriterGivesIt)
             }
 }
 
+TEST(PngData, ExportsDrawnInBandsReadBackAsTheWholeBitmap)
+{
+    const QRMatrix matrix = test::smallSymbol();
+    const QByteArray logo = test::twoToneLogo(40, 30);
+    struct Row {
+        const char *name;
+        bool gradient, transparent, withLogo;
+        double inkAlpha;
+    };
+    const Row rows[] = {
+        {"plain", false, false, false, 1},
+        {"gradient with logo", true, false, true, 1},
+        {"transparent gradient with logo", true, true, true, 1},
+        {"transparent, half-transparent ink", false, true, false, 0.5},
+    };
+    for (const Row &row : rows) {
+        QRStyle style;
+        style.moduleShape = ModuleShape::rounded;
+        style.eyeShape = EyeShape::circle;
+        style.gradientEnabled = row.gradient;
+        style.transparentBackground = row.transparent;
+        style.foreground.alpha = row.inkAlpha;
+        if (row.withLogo)
+            style.logoData = logo;
+        const QImage whole = decoded(*pngData(*renderImage(matrix, style, 131)));
+        for (int bandRows : {1, 7, 130}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", bands of " << bandRows);
+            const std::optional<QByteArray> png = renderPng(matrix, style, 131, {}, bandRows);
+            ASSERT_TRUE(png);
+            EXPECT_EQ(firstDifference(decoded(*png), whole), -1);
+        }
+    }
+    EXPECT_FALSE(renderBand(matrix, QRStyle{}, 131, 130, 2)) << "rows past the bottom";
+    EXPECT_FALSE(renderBand(matrix, QRStyle{}, 131, -1, 2));
+    EXPECT_FALSE(pngDataInBands(10, 10, 4, [](int, int) { return std::optional<QImage>(); }));
+}
+
 /// A 21 x 16 image (rows not a whole number of bytes at low bit depths)
 /// with `colors` distinct colours, partly transparent ones among them when
 /// asked.
