@@ -45,7 +45,7 @@ QScrollArea *scrollingColumn(QWidget *content, const char *objectName)
 
 } // namespace
 
-CodeEditorView::CodeEditorView(CodeStore *store, QWidget *parent)
+CodeEditorView::CodeEditorView(CodeStore *store, StyleStore *styles, QWidget *parent)
     : QWidget(parent), m_store(store)
 {
     Q_ASSERT(store);
@@ -69,7 +69,7 @@ CodeEditorView::CodeEditorView(CodeStore *store, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildFormColumn());
+    layout->addWidget(buildFormColumn(styles));
     layout->addWidget(divider);
     layout->addWidget(buildOutputColumn(), 1);
 
@@ -111,7 +111,7 @@ void alignFormLabels(QWidget *root)
 
 } // namespace
 
-QWidget *CodeEditorView::buildFormColumn()
+QWidget *CodeEditorView::buildFormColumn(StyleStore *styles)
 {
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("nameField"));
@@ -130,7 +130,7 @@ QWidget *CodeEditorView::buildFormColumn()
                 edited();
             });
 
-    m_styleEditor = new StyleEditor;
+    m_styleEditor = new StyleEditor(styles);
     connect(m_styleEditor, &StyleEditor::styleChanged, this, [this](const QRStyle &style) {
         if (m_refreshing)
             return;

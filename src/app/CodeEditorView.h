@@ -29,13 +29,15 @@ class EncodedTextBlock;
 class ExportBar;
 class PayloadEditor;
 class StyleEditor;
+class StyleStore;
 
 class CodeEditorView : public QWidget {
     Q_OBJECT
 public:
-    /// `store` is read only, to find the draft's stored version; it must
-    /// outlive the view.
-    explicit CodeEditorView(CodeStore *store, QWidget *parent = nullptr);
+    /// `store` is read only, to find the draft's stored version; `styles`
+    /// (may be null) feeds the style presets. Both must outlive the view.
+    explicit CodeEditorView(CodeStore *store, StyleStore *styles = nullptr,
+                            QWidget *parent = nullptr);
 
     /// The draft as edited.
     const SavedCode &code() const { return m_code; }
@@ -67,6 +69,7 @@ public:
     ExportBar *exportBar() const { return m_exportBar; }
     CodePreview *preview() const { return m_preview; }
     ActionBar *actionBar() const { return m_actionBar; }
+    StyleEditor *styleEditor() const { return m_styleEditor; }
     EncodedTextBlock *encodedBlock() const { return m_encoded; }
 
 signals:
@@ -84,7 +87,7 @@ signals:
     void shareFileChanged(const std::optional<QString> &path);
 
 private:
-    QWidget *buildFormColumn();
+    QWidget *buildFormColumn(StyleStore *styles);
     QWidget *buildOutputColumn();
     void edited();
     void discard();

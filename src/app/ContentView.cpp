@@ -43,7 +43,7 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     m_sidebar = new LibrarySidebar(store);
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
-    m_editor = new CodeEditorView(store);
+    m_editor = new CodeEditorView(store, styleStore);
 
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->setObjectName(QStringLiteral("contentView.splitter"));

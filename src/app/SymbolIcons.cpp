@@ -216,6 +216,20 @@ std::optional<Drawing> drawing(const QString &name)
         d.strokes.addPath(polyline({{6, 6.5}, {7, 20}, {17, 20}, {18, 6.5}}));
         d.strokes.addPath(line({10, 10}, {10, 16.5}));
         d.strokes.addPath(line({14, 10}, {14, 16.5}));
+    } else if (name == QLatin1String("paintpalette")) {
+        // A painter's palette: a rounded board with a thumb hole and three dabs.
+        QPainterPath board;
+        board.moveTo(12, 3);
+        board.cubicTo(17.5, 3, 21, 6.8, 21, 11.2);
+        board.cubicTo(21, 14.5, 18.2, 15.2, 16.2, 14.8);
+        board.cubicTo(14.4, 14.5, 13.2, 15.8, 14, 17.6);
+        board.cubicTo(14.9, 19.6, 13.6, 21, 11.6, 21);
+        board.cubicTo(6.6, 21, 3, 16.9, 3, 12);
+        board.cubicTo(3, 7, 7, 3, 12, 3);
+        d.strokes.addPath(board);
+        d.fills.push_back(dot({8, 11}, 1.4));
+        d.fills.push_back(dot({10.5, 7.2}, 1.4));
+        d.fills.push_back(dot({15, 7.8}, 1.4));
     } else if (name == QLatin1String("magnifyingglass")) {
         d.strokes.addPath(dot({10.5, 10.5}, 6));
         d.strokes.addPath(line({15, 15}, {20.5, 20.5}));
@@ -231,7 +245,7 @@ struct SymbolEntry {
 };
 
 // Closest freedesktop icon-naming names; the drawing covers the rest.
-constexpr std::array<SymbolEntry, 20> symbolTable{{
+constexpr std::array<SymbolEntry, 21> symbolTable{{
     {"link", "insert-link"},
     {"text.alignleft", "format-justify-left"},
     {"wifi", "network-wireless"},
@@ -252,6 +266,7 @@ constexpr std::array<SymbolEntry, 20> symbolTable{{
     {"info.circle", "dialog-information"},
     {"trash", "edit-delete"},
     {"magnifyingglass", "edit-find"},
+    {"paintpalette", "applications-graphics"},
 }};
 
 // Paints the drawing in the palette's text colour of the icon's mode, so the

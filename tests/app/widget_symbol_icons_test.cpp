@@ -43,7 +43,7 @@ TEST(SymbolIcons, EveryNameTheAppUsesHasADrawingAndAThemeName)
                            "square.and.arrow.up", "doc.on.doc",
                            "checkmark",    "sparkles",
                            "exclamationmark.triangle", "info.circle",
-                           "trash",        "magnifyingglass"};
+                           "trash",        "magnifyingglass", "paintpalette"};
     EXPECT_EQ(knownSymbolNames(), used);
     QList<QImage> drawings;
     for (const QString &name : used) {

@@ -1,10 +1,24 @@
-// The style editor's shape and scanning pickers, driven as a user would.
+// The style editor's controls, driven as a user would.
 
 #include "render/StyleEditor.h"
 
+#include "support/ChildWidget.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -97,4 +111,193 @@ TEST(StyleEditorWidget, SetStyleShowsItSilently)
     EXPECT_EQ(picker(editor, "moduleShapePicker")->currentIndex(), 3);
     EXPECT_EQ(picker(editor, "eyeShapePicker")->currentIndex(), 2);
     EXPECT_EQ(picker(editor, "correctionPicker")->currentIndex(), 0);
+}
+
+namespace {
+
+using velmora::test::child;
+
+bool shown(const QWidget *widget)
+{
+    return widget && !widget->isHidden();
+}
+
+QWidget *row(const StyleEditor &editor, const char *name)
+{
+    return child<QWidget>(editor, name);
+}
+
+// A file in `dir` holding `bytes`; its path.
+QString writeFile(const QTemporaryDir &dir, const char *name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
+QByteArray pngBytes(QColor color)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+TEST(StyleEditorWidget, GradientAndTransparencyShowTheirRowsAndKeepHiddenValues)
+{
+    StyleEditor editor;
+    QRStyle start;
+    start.foreground = {0.8, 0.8, 0.8, 1}; // too light on white: the contrast warning fires
+    start.foregroundEnd = {0.1, 0.2, 0.3, 1};
+    start.gradientAngle = 120;
+    editor.setStyle(start);
+    EXPECT_FALSE(shown(row(editor, "fadeToField")));
+    EXPECT_FALSE(shown(row(editor, "angleRow")));
+    EXPECT_TRUE(shown(row(editor, "backgroundField")));
+    EXPECT_TRUE(shown(row(editor, "contrastWarning")));
+
+    auto *gradient = child<QCheckBox>(editor, "gradientToggle");
+    gradient->click();
+    EXPECT_TRUE(editor.style().gradientEnabled);
+    EXPECT_TRUE(shown(row(editor, "fadeToField")));
+    EXPECT_TRUE(shown(row(editor, "angleRow")));
+    EXPECT_EQ(child<QLabel>(editor, "angleLabel")->text(), QStringLiteral("120°"));
+    gradient->click();
+    EXPECT_FALSE(shown(row(editor, "fadeToField")));
+    EXPECT_EQ(editor.style().foregroundEnd, start.foregroundEnd);
+    EXPECT_EQ(editor.style().gradientAngle, 120);
+
+    child<QCheckBox>(editor, "transparentToggle")->click();
+    EXPECT_TRUE(editor.style().transparentBackground);
+    EXPECT_FALSE(shown(row(editor, "backgroundField")));
+    EXPECT_FALSE(shown(row(editor, "contrastWarning")));
+    EXPECT_EQ(editor.style().background, start.background);
+}
+
+TEST(StyleEditorWidget, AngleSliderStoresWholeDegrees)
+{
+    struct Row {
+        int tenths;
+        double stored;
+        const char *label;
+    };
+    for (const Row &r : {Row{446, 45, "45°"}, Row{444, 44, "44°"}, Row{3595, 360, "360°"},
+                         Row{5, 1, "1°"}}) {
+        SCOPED_TRACE(r.tenths);
+        StyleEditor editor;
+        QRStyle start;
+        start.gradientEnabled = true;
+        editor.setStyle(start);
+        child<QSlider>(editor, "angleSlider")->setValue(r.tenths);
+        EXPECT_EQ(editor.style().gradientAngle, r.stored);
+        EXPECT_EQ(child<QLabel>(editor, "angleLabel")->text(), QString::fromUtf8(r.label));
+    }
+}
+
+TEST(StyleEditorWidget, LogoImportKeepsBytesAndSettingsAndReportsBadFiles)
+{
+    QTemporaryDir dir;
+    const QByteArray red = pngBytes(Qt::red);
+    const QString png = writeFile(dir, "logo.png", red);
+    const QString text = writeFile(dir, "notes.png", "just some words\n");
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(maxLogoFileBytes + 1));
+    }
+
+    StyleEditor editor;
+    QRStyle start;
+    start.logoScale = 0.3;
+    start.logoPadding = 0.05;
+    editor.setStyle(start);
+    EXPECT_TRUE(shown(row(editor, "addLogoButton")));
+    EXPECT_FALSE(shown(row(editor, "logoButtons")));
+    EXPECT_FALSE(shown(row(editor, "logoSizeSlider")));
+
+    QSignalSpy edits(&editor, &StyleEditor::styleChanged);
+    editor.importLogo(png);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edits.count() == 1; }));
+    EXPECT_EQ(editor.style().logoData, red); // the file's bytes, unchanged
+    EXPECT_FALSE(shown(row(editor, "addLogoButton")));
+    EXPECT_TRUE(shown(row(editor, "logoButtons")));
+    for (const char *slider : {"logoSizeSlider", "logoPaddingSlider", "logoRoundingSlider"})
+        EXPECT_TRUE(shown(row(editor, slider))) << slider;
+    EXPECT_EQ(editor.style().logoScale, 0.3);
+    EXPECT_EQ(child<QSlider>(editor, "logoSizeSlider")->value(), 846); // (0.3 - 0.08) / 0.26
+    EXPECT_TRUE(shown(row(editor, "logoWarning"))); // (0.3 + 0.1)^2 covers more than Medium spares
+
+    struct Bad {
+        QString path;
+        QString error;
+    };
+    for (const Bad &bad : {Bad{text, QStringLiteral("That file isn't an image Velmora can read.")},
+                           Bad{huge, QStringLiteral("That image is larger than 20 MB. Choose a smaller file.")},
+                           Bad{dir.filePath(QStringLiteral("missing.png")), {}}}) {
+        SCOPED_TRACE(bad.path.toStdString());
+        editor.importLogo(bad.path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.isImportingLogo(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.logoImportError().isEmpty(); }));
+        if (!bad.error.isEmpty()) {
+            EXPECT_EQ(editor.logoImportError(), bad.error);
+        }
+        EXPECT_TRUE(shown(row(editor, "logoError")));
+        EXPECT_EQ(editor.style().logoData, red); // the old logo stays
+    }
+    EXPECT_EQ(edits.count(), 1);
+
+    child<QPushButton>(editor, "removeLogoButton")->click();
+    EXPECT_FALSE(editor.style().hasLogo());
+    EXPECT_EQ(editor.style().logoScale, 0.3);
+    EXPECT_TRUE(shown(row(editor, "addLogoButton")));
+}
+
+TEST(StyleEditorWidget, QuietZoneStepsWithinItsRangeAndNotesANarrowMargin)
+{
+    StyleEditor editor;
+    auto *stepper = child<QSpinBox>(editor, "quietZoneStepper");
+    EXPECT_EQ(stepper->text(), QStringLiteral("4 modules"));
+    EXPECT_FALSE(shown(row(editor, "quietZoneNote")));
+    stepper->stepDown();
+    EXPECT_EQ(editor.style().quietZone, 3);
+    EXPECT_TRUE(shown(row(editor, "quietZoneNote")));
+    for (int i = 0; i < 6; ++i)
+        stepper->stepDown();
+    EXPECT_EQ(editor.style().quietZone, 0);
+    for (int i = 0; i < 20; ++i)
+        stepper->stepUp();
+    EXPECT_EQ(editor.style().quietZone, 12);
+    EXPECT_EQ(stepper->text(), QStringLiteral("12 modules"));
+    EXPECT_FALSE(shown(row(editor, "quietZoneNote")));
+}
+
+TEST(StyleEditorWidget, WheelOverAnUnfocusedControlLeavesItAlone)
+{
+    QWidget window;
+    auto *editor = new StyleEditor;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(editor);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *stepper = child<QSpinBox>(*editor, "quietZoneStepper");
+    auto wheel = [&] {
+        const QPointF at(stepper->width() / 2.0, stepper->height() / 2.0);
+        QWheelEvent event(at, stepper->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(stepper, &event);
+    };
+    wheel();
+    EXPECT_EQ(editor->style().quietZone, 4);
+    stepper->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stepper->hasFocus(); }));
+    wheel();
+    EXPECT_EQ(editor->style().quietZone, 5);
 }
