@@ -36,7 +36,9 @@ StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
     m_name->setAccessibleName(tr("Name"));
     m_name->setPlaceholderText(saved.effectiveName());
     layout->addWidget(m_name, 1);
-    connect(m_name, &QLineEdit::returnPressed, this, &StyleManagerRow::submitName);
+    // Return renames; the field keeps the key so that it does not also press
+    // the sheet's "Done".
+    m_name->installEventFilter(this);
 
     auto *trash = new QToolButton(this);
     trash->setObjectName(QStringLiteral("styleRow.delete"));
@@ -48,6 +50,18 @@ StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
     // Queued: the row goes away with the list it sits in.
     connect(trash, &QToolButton::clicked, this,
             [this] { m_store->deleteStyle(m_saved); }, Qt::QueuedConnection);
+}
+
+bool StyleManagerRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_name && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            submitName();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StyleManagerRow::submitName()
@@ -161,6 +175,7 @@ bool StyleManagerSheet::showsEmptyPanel() const
 
 void StyleManagerSheet::keyPressEvent(QKeyEvent *event)
 {
+
     // Delete (or Backspace) on the list removes the selected style; in a name
     // field the keys edit the text instead and never get here.
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)

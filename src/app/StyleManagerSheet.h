@@ -27,6 +27,9 @@ public:
     const SavedStyle &saved() const { return m_saved; }
     QLineEdit *nameField() const { return m_name; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void submitName();
 
