@@ -137,7 +137,8 @@ protected:
 
 class PickerBar : public PickerArea {
 public:
-    enum class Kind { hue, opacity };
+    enum class Kind { hue,
+                      opacity };
     PickerBar(Kind kind, ColorPickerModel *model, QWidget *parent)
         : PickerArea(model, {ColorPickerPopover::columnWidth, ColorPickerPopover::barHeight},
                      parent),

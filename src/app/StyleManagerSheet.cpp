@@ -48,8 +48,9 @@ StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
     trash->setAutoRaise(true);
     layout->addWidget(trash);
     // Queued: the row goes away with the list it sits in.
-    connect(trash, &QToolButton::clicked, this,
-            [this] { m_store->deleteStyle(m_saved); }, Qt::QueuedConnection);
+    connect(
+        trash, &QToolButton::clicked, this,
+        [this] { m_store->deleteStyle(m_saved); }, Qt::QueuedConnection);
 }
 
 bool StyleManagerRow::eventFilter(QObject *watched, QEvent *event)

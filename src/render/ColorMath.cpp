@@ -73,7 +73,7 @@ std::optional<HSB> parseHex(const QString &text)
     }
     unsigned value = 0;
     for (QChar ch : body) {
-        const int digit = ch.isDigit() && ch.unicode() < 128 ? ch.unicode() - '0'
+        const int digit = ch.isDigit() && ch.unicode() < 128                 ? ch.unicode() - '0'
                           : ch >= QLatin1Char('a') && ch <= QLatin1Char('f') ? ch.unicode() - 'a' + 10
                           : ch >= QLatin1Char('A') && ch <= QLatin1Char('F') ? ch.unicode() - 'A' + 10
                                                                              : -1;

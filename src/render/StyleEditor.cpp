@@ -348,7 +348,7 @@ void StyleEditor::buildColorSection()
     onRefresh([this, angle] {
         const double at = m_style.gradientAngle * angleStepsPerDegree;
         angle->setValue(std::isfinite(at) ? static_cast<int>(std::lround(
-                                                std::clamp(at, 0.0, 360.0 * angleStepsPerDegree)))
+                            std::clamp(at, 0.0, 360.0 * angleStepsPerDegree)))
                                           : 0);
     });
 

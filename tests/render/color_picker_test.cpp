@@ -107,9 +107,9 @@ TEST(ColorPicker, OpensOnTheBoundColour)
     Binding red{{1, 0, 0, 1}, {}};
     ColorPickerModel model(true, red.reader(), red.writer());
     EXPECT_EQ(model.hexText(), QStringLiteral("FF0000"));
-    EXPECT_EQ(model.hue(), 0);          // hue handle at the left end
-    EXPECT_EQ(model.saturation(), 1);   // ring at the right ...
-    EXPECT_EQ(model.brightness(), 1);   // ... and the top
+    EXPECT_EQ(model.hue(), 0);        // hue handle at the left end
+    EXPECT_EQ(model.saturation(), 1); // ring at the right ...
+    EXPECT_EQ(model.brightness(), 1); // ... and the top
     EXPECT_TRUE(red.writes.empty());
 
     // An opaque-only field shows a stored alpha but does not rewrite it on opening.

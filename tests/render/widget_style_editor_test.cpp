@@ -232,7 +232,7 @@ TEST(StyleEditorWidget, LogoImportKeepsBytesAndSettingsAndReportsBadFiles)
         EXPECT_TRUE(shown(row(editor, slider))) << slider;
     EXPECT_EQ(editor.style().logoScale, 0.3);
     EXPECT_EQ(child<QSlider>(editor, "logoSizeSlider")->value(), 846); // (0.3 - 0.08) / 0.26
-    EXPECT_TRUE(shown(row(editor, "logoWarning"))); // (0.3 + 0.1)^2 covers more than Medium spares
+    EXPECT_TRUE(shown(row(editor, "logoWarning")));                    // (0.3 + 0.1)^2 covers more than Medium spares
 
     struct Bad {
         QString path;
