@@ -49,7 +49,7 @@ struct Library {
         while (store->codes().size() < libraryCodes)
             store->addSamples();
         while (store->codes().size() > libraryCodes)
-            store->deleteCode(store->codes().last());
+            store->deleteCode(store->codes().last().id);
         if (!distinct)
             return;
         const QList<SavedCode> codes = store->codes();

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -273,6 +274,29 @@ QString CodeEditorView::title() const
     return draftTitle(m_code);
 }
 
+void CodeEditorView::focusFirstContentField()
+{
+    // The first text field in tab order; the kind picker above it is not
+    // where typing should go.
+    QWidget *first = nullptr;
+    for (QWidget *widget = m_payloadEditor->nextInFocusChain(); widget && widget != m_payloadEditor;
+         widget = widget->nextInFocusChain()) {
+        if (!m_payloadEditor->isAncestorOf(widget))
+            break;
+        if (!widget->isVisibleTo(m_payloadEditor) || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget)) {
+            first = widget;
+            break;
+        }
+    }
+    if (!first)
+        return;
+    first->setFocus(Qt::OtherFocusReason);
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("codeEditor.formScroll")))
+        scroll->ensureWidgetVisible(first);
+}
+
 void CodeEditorView::setShareFolder(const std::optional<QString> &folder)
 {
     m_shareFolder = folder;
@@ -316,7 +340,7 @@ void CodeEditorView::refresh()
 void CodeEditorView::refreshSaveState()
 {
     const std::optional<SavedCode> stored = storedVersion(m_store->codes(), m_code.id);
-    const bool changes = hasUnsavedChanges(m_code, stored);
+    const bool changes = hasUnsavedChanges(m_code, *m_store);
     m_actionBar->setState(saveStatus(stored.has_value(), changes), m_matrix.has_value() && changes);
     m_actionBar->setShown(showsActionBar(m_matrix.has_value(), stored.has_value(), changes),
                           isVisible());

@@ -56,6 +56,10 @@ public:
     double exportSize() const;
     void setExportSize(double size);
 
+    /// Puts the keyboard focus in the first field of the content form (the
+    /// address of a link, the network name of a Wi-Fi code ...).
+    void focusFirstContentField();
+
     /// The draft's title: its trimmed name, or its summary when that is blank.
     QString title() const;
 

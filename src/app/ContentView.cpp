@@ -5,6 +5,7 @@
 #include "app/CommandBus.h"
 #include "app/DraftState.h"
 #include "app/LibrarySidebar.h"
+#include "app/UndoNotice.h"
 #include "content/PayloadEncoding.h"
 #include "library/CodeStore.h"
 #include "library/StyleStore.h"
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -39,6 +41,7 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
                                  std::function<void(const QString &)> chosen) {
         defaultSaveDialog(offer, std::move(chosen));
     };
+    m_presentSavePrompt = [this](const QString &title) { return defaultSavePrompt(title); };
 
     m_sidebar = new LibrarySidebar(store);
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
@@ -64,18 +67,19 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     connect(m_sidebar, &LibrarySidebar::newRequested, this, &ContentView::newCode);
     connect(m_sidebar, &LibrarySidebar::openRequested, this, &ContentView::openCode);
     connect(m_sidebar, &LibrarySidebar::deleteRequested, this, &ContentView::deleteCode);
+    m_sidebar->setLeaveGuard([this] { return mayLeaveDraft(); });
 
     connect(m_editor, &CodeEditorView::codeChanged, this, &ContentView::setDraft);
     connect(m_editor, &CodeEditorView::formatChanged, this,
             [this](ExportFormat format) { m_format = format; });
     connect(m_editor, &CodeEditorView::sizeChanged, this, [this](double size) { m_size = size; });
-    connect(m_editor, &CodeEditorView::saveRequested, this, &ContentView::save);
+    connect(m_editor, &CodeEditorView::saveRequested, this, [this] { save(); });
     connect(m_editor, &CodeEditorView::exportRequested, this, &ContentView::presentExport);
     connect(m_editor, &CodeEditorView::titleChanged, this, &ContentView::titleChanged);
 
     // Only changes count: a command raised before the window existed is history.
     connect(commands, &CommandBus::newCodeChanged, this, &ContentView::newCode);
-    connect(commands, &CommandBus::saveToLibraryChanged, this, &ContentView::save);
+    connect(commands, &CommandBus::saveToLibraryChanged, this, [this] { save(); });
     connect(commands, &CommandBus::exportCodeChanged, this, &ContentView::exportDraft);
     connect(commands, &CommandBus::copyImageChanged, this, &ContentView::copyDraft);
     connect(commands, &CommandBus::addSamplesChanged, this, &ContentView::addSamples);
@@ -97,6 +101,8 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     m_editor->setExportSize(m_size);
     m_editor->setCode(m_draft);
     regenerateIfNeeded();
+
+    m_undoNotice = new UndoNotice(this);
 }
 
 void ContentView::setAlertPresenter(AlertPresenter presenter)
@@ -109,10 +115,41 @@ void ContentView::setSaveDialogPresenter(SaveDialogPresenter presenter)
     m_presentSaveDialog = std::move(presenter);
 }
 
+void ContentView::setSavePromptPresenter(SavePromptPresenter presenter)
+{
+    m_presentSavePrompt = std::move(presenter);
+}
+
+bool ContentView::draftNeedsSaving() const
+{
+    if (storedVersion(m_store->codes(), m_draft.id))
+        return hasUnsavedChanges(m_draft, *m_store);
+    // A new code that was never given content has nothing to lose.
+    return !encodedText(m_draft.payload).isEmpty();
+}
+
+bool ContentView::mayLeaveDraft()
+{
+    if (!draftNeedsSaving())
+        return true;
+    switch (m_presentSavePrompt(draftTitle(m_draft))) {
+    case DraftChoice::save:
+        return save();
+    case DraftChoice::discard:
+        return true;
+    case DraftChoice::cancel:
+        break;
+    }
+    return false;
+}
+
 void ContentView::newCode()
 {
+    if (!mayLeaveDraft())
+        return;
     setDraft(SavedCode());
     setSelection(std::nullopt);
+    m_editor->focusFirstContentField();
 }
 
 void ContentView::openCode(const SavedCode &code)
@@ -123,28 +160,51 @@ void ContentView::openCode(const SavedCode &code)
 
 void ContentView::select(std::optional<QUuid> selection)
 {
+    if (!selection || *selection == m_draft.id) {
+        m_selection = selection;
+        return;
+    }
+    const std::optional<SavedCode> stored = storedVersion(m_store->codes(), *selection);
+    if (!stored) {
+        m_selection = selection;
+        return;
+    }
+    if (!mayLeaveDraft()) {
+        // The list moved already; put it back on the code still being edited.
+        m_sidebar->setSelection(m_selection);
+        return;
+    }
     m_selection = selection;
-    if (!selection || *selection == m_draft.id)
-        return;
-    if (const std::optional<SavedCode> stored = storedVersion(m_store->codes(), *selection))
-        setDraft(*stored);
+    // The answer may have been Save, which reloads the list.
+    setDraft(storedVersion(m_store->codes(), *selection).value_or(*stored));
 }
 
-void ContentView::deleteCode(const SavedCode &code)
+void ContentView::deleteCode(QUuid id)
 {
-    m_store->deleteCode(code);
-    if (m_selection == code.id)
+    const std::optional<SavedCode> deleted = storedVersion(m_store->codes(), id);
+    m_store->deleteCode(id);
+    if (m_selection == id)
         setSelection(std::nullopt);
-    if (m_draft.id == code.id)
+    if (m_draft.id == id)
         setDraft(SavedCode());
+    if (!deleted)
+        return;
+    QPointer<CodeStore> store(m_store);
+    m_undoNotice->present(tr("Deleted “%1”").arg(draftTitle(*deleted)), [store, code = *deleted] {
+        if (store)
+            store->restore(code);
+    });
 }
 
-void ContentView::save()
+bool ContentView::save()
 {
-    if (!m_matrix || !hasUnsavedChanges(m_draft, storedVersion(m_store->codes(), m_draft.id)))
-        return;
-    m_store->save(m_draft);
+    if (!m_matrix)
+        return false;
+    if (!hasUnsavedChanges(m_draft, *m_store))
+        return true;
+    const bool written = m_store->save(m_draft);
     setSelection(m_draft.id);
+    return written;
 }
 
 void ContentView::exportDraft()
@@ -251,6 +311,30 @@ void ContentView::defaultAlert(const QString &message)
     } else {
         m_alertBox->setText(message);
     }
+}
+
+DraftChoice ContentView::defaultSavePrompt(const QString &title)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Velmora"),
+                    tr("Save changes to “%1”?").arg(title), QMessageBox::NoButton, window());
+    box.setObjectName(QStringLiteral("savePrompt"));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(tr("Your changes are lost if you don't save them."));
+    box.setWindowModality(Qt::WindowModal);
+    QPushButton *saveButton = box.addButton(tr("&Save"), QMessageBox::AcceptRole);
+    QPushButton *discardButton = box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton *cancelButton = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    saveButton->setObjectName(QStringLiteral("savePrompt.save"));
+    discardButton->setObjectName(QStringLiteral("savePrompt.discard"));
+    cancelButton->setObjectName(QStringLiteral("savePrompt.cancel"));
+    box.setDefaultButton(saveButton);
+    box.setEscapeButton(cancelButton);
+    box.exec();
+    if (box.clickedButton() == saveButton)
+        return DraftChoice::save;
+    if (box.clickedButton() == discardButton)
+        return DraftChoice::discard;
+    return DraftChoice::cancel;
 }
 
 void ContentView::defaultSaveDialog(const ExportOffer &offer,

@@ -27,6 +27,10 @@ class CodeStore;
 class CommandBus;
 class LibrarySidebar;
 class StyleStore;
+class UndoNotice;
+
+/// What the user answers when unsaved work is about to be replaced.
+enum class DraftChoice { save, discard, cancel };
 
 /// What the save dialog offers: the document, and the name (without
 /// extension) and format it suggests.
@@ -48,6 +52,9 @@ public:
     /// opens a file dialog and returns at once.
     using SaveDialogPresenter =
         std::function<void(const ExportOffer &offer, std::function<void(const QString &path)> chosen)>;
+    /// Asks "Save changes to “title”?" and returns the answer. The default
+    /// opens a window-modal message box with Save, Discard and Cancel.
+    using SavePromptPresenter = std::function<DraftChoice(const QString &title)>;
 
     /// The stores and the bus must outlive the view. `styleStore` may be
     /// null; when given, its failures are alerted as well.
@@ -75,20 +82,38 @@ public:
 
     void setAlertPresenter(AlertPresenter presenter);
     void setSaveDialogPresenter(SaveDialogPresenter presenter);
+    void setSavePromptPresenter(SavePromptPresenter presenter);
+
+    /// True when the draft holds work that is not in the library: a stored
+    /// code edited (or whose last write failed), or a new code with content.
+    bool draftNeedsSaving() const;
+    /// Before the draft is replaced or the window closes: asks whether to
+    /// save unsaved work. True when the caller may go on (nothing to save,
+    /// saved, or discarded); false on Cancel or when the save failed.
+    bool mayLeaveDraft();
+    /// The notice that offers to undo the last delete.
+    UndoNotice *undoNotice() const { return m_undoNotice; }
 
     // The actions; each runs only when it applies and otherwise does nothing.
 
-    /// The draft becomes a new code and the selection is cleared.
+    /// The draft becomes a new code and the selection is cleared, once any
+    /// unsaved work is saved or discarded; the first content field takes
+    /// the keyboard focus.
     void newCode();
-    /// The draft becomes `code`, unsaved edits notwithstanding, and is selected.
+    /// The draft becomes `code` and is selected. Asks nothing: callers ask
+    /// first (the sidebar does before it duplicates).
     void openCode(const SavedCode &code);
     /// Follows a sidebar selection: a stored code other than the draft
-    /// becomes the draft; a cleared selection changes nothing.
+    /// becomes the draft once unsaved work is saved or discarded; on Cancel
+    /// the row of the draft is selected again. A cleared selection changes
+    /// nothing.
     void select(std::optional<QUuid> selection);
-    /// Deletes `code` from the store; the draft starts over when it was that code.
-    void deleteCode(const SavedCode &code);
-    /// Saves the draft when it has a matrix and unsaved changes, then selects it.
-    void save();
+    /// Deletes the code with `id` from the store; the draft starts over when
+    /// it was that code. A notice offers to write the code back.
+    void deleteCode(QUuid id);
+    /// Saves the draft when it has a matrix and unsaved changes, then selects
+    /// it. True when the library holds the draft as it is afterwards.
+    bool save();
     /// Offers the draft in the current format and size to the save dialog,
     /// named by its default export file name.
     void exportDraft();
@@ -110,6 +135,7 @@ private:
     void writeExport(const ExportOffer &offer, const QString &path);
     void defaultAlert(const QString &message);
     void defaultSaveDialog(const ExportOffer &offer, std::function<void(const QString &)> chosen);
+    DraftChoice defaultSavePrompt(const QString &title);
 
     CodeStore *m_store;
 
@@ -128,6 +154,8 @@ private:
 
     AlertPresenter m_presentAlert;
     SaveDialogPresenter m_presentSaveDialog;
+    SavePromptPresenter m_presentSavePrompt;
+    UndoNotice *m_undoNotice = nullptr;
     QPointer<QMessageBox> m_alertBox;
 
     QSplitter *m_splitter = nullptr;

@@ -1,5 +1,7 @@
 #include "app/DraftState.h"
 
+#include "library/CodeStore.h"
+
 #include "content/PayloadEncoding.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,11 @@ bool hasUnsavedChanges(const SavedCode &draft, const std::optional<SavedCode> &s
         return true;
     return stored->name != draft.name || stored->payload != draft.payload
         || stored->style != draft.style;
+}
+
+bool hasUnsavedChanges(const SavedCode &draft, const CodeStore &store)
+{
+    return hasUnsavedChanges(draft, storedVersion(store.codes(), draft.id)) || !store.isStored(draft.id);
 }
 
 QString draftTitle(const SavedCode &draft)

@@ -21,6 +21,12 @@ std::optional<SavedCode> storedVersion(const QList<SavedCode> &codes, const QUui
 /// there is no stored version. Ids and time stamps are not compared.
 bool hasUnsavedChanges(const SavedCode &draft, const std::optional<SavedCode> &stored);
 
+class CodeStore;
+
+/// As above against `store`'s copy, and also true while the store could not
+/// write that copy: a failed save is still unsaved work.
+bool hasUnsavedChanges(const SavedCode &draft, const CodeStore &store);
+
 /// The draft's name without surrounding white space and line breaks, or its
 /// payload summary when that is empty. Never empty.
 QString draftTitle(const SavedCode &draft);

@@ -78,6 +78,7 @@ ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
     column->addLayout(m_actions);
 
     m_copyReset = new QTimer(this);
+    m_copyReset->setObjectName(QStringLiteral("copyResetTimer"));
     m_copyReset->setSingleShot(true);
     m_copyReset->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5% early
     m_copyReset->setInterval(1400);

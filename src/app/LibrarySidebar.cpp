@@ -16,11 +16,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 namespace {
@@ -95,6 +98,7 @@ LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent) : QWidget(pare
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setMouseTracking(true);
     m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
     stack->addWidget(m_list, 0, 0);
 
     m_emptyState = buildStatePanel(
@@ -257,18 +261,23 @@ void LibrarySidebar::onViewSelectionChanged()
     emit selectionChanged(selection);
 }
 
-void LibrarySidebar::duplicateCode(const SavedCode &code)
+void LibrarySidebar::duplicateCode(QUuid id)
 {
-    if (!m_store)
+    if (!m_store || (m_leaveGuard && !m_leaveGuard()))
         return;
-    const SavedCode copy = m_store->duplicate(code);
+    // Looked up after the guard, which may have saved the code just now.
+    const auto &codes = m_store->codes();
+    const auto original = std::find_if(codes.cbegin(), codes.cend(), [&](const SavedCode &c) { return c.id == id; });
+    if (original == codes.cend())
+        return;
+    const SavedCode copy = m_store->duplicate(*original);
     setSelection(copy.id);
     emit openRequested(copy);
 }
 
-void LibrarySidebar::requestDelete(const SavedCode &code)
+void LibrarySidebar::requestDelete(QUuid id)
 {
-    emit deleteRequested(code);
+    emit deleteRequested(id);
 }
 
 QMenu *LibrarySidebar::createContextMenu(const QUuid &id, QWidget *parent)
@@ -276,16 +285,15 @@ QMenu *LibrarySidebar::createContextMenu(const QUuid &id, QWidget *parent)
     const std::optional<int> row = m_model->rowOf(id);
     if (!row)
         return nullptr;
-    const SavedCode code = m_model->codeAt(*row);
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("sidebar.menu"));
     QAction *duplicate = menu->addAction(tr("Duplicate"));
     duplicate->setObjectName(QStringLiteral("sidebar.duplicate"));
-    connect(duplicate, &QAction::triggered, this, [this, code] { duplicateCode(code); });
+    connect(duplicate, &QAction::triggered, this, [this, id] { duplicateCode(id); });
     menu->addSeparator();
     QAction *remove = menu->addAction(symbolIcon(QStringLiteral("trash")), tr("Delete"));
     remove->setObjectName(QStringLiteral("sidebar.delete"));
-    connect(remove, &QAction::triggered, this, [this, code] { requestDelete(code); });
+    connect(remove, &QAction::triggered, this, [this, id] { requestDelete(id); });
     return menu;
 }
 
@@ -303,12 +311,19 @@ void LibrarySidebar::showContextMenu(const QPoint &pos)
 
 bool LibrarySidebar::eventFilter(QObject *watched, QEvent *event)
 {
+    // The right button only opens the row menu, which acts on the row under
+    // the pointer: it must not select (and so open) that row first.
+    if (watched == m_list->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseButtonDblClick)
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+        return true;
     // The Delete key removes the selected row, as a full swipe would.
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
             if (const std::optional<int> row = selectedRow()) {
-                requestDelete(m_model->codeAt(*row));
+                requestDelete(m_model->codeAt(*row).id);
                 return true;
             }
         }

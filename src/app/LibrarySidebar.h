@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -43,17 +44,21 @@ public:
     /// selection for nothing; no signal, nothing when equal.
     void setSelection(std::optional<QUuid> selection);
 
-    /// Duplicates `code` in the store, selects the copy and asks the window
-    /// to open it. What the row menu's "Duplicate" does.
-    void duplicateCode(const SavedCode &code);
-    /// Asks the window to delete `code`, without confirmation. What the row
-    /// menu's "Delete" and the Delete key do.
-    void requestDelete(const SavedCode &code);
+    /// Duplicates the stored code with `id`, selects the copy and asks the
+    /// window to open it. What the row menu's "Duplicate" does.
+    void duplicateCode(QUuid id);
+    /// Asks the window to delete the code with `id`, without confirmation.
+    /// What the row menu's "Delete" and the Delete key do.
+    void requestDelete(QUuid id);
 
     /// The row menu for the listed code with `id` ("Duplicate", "Delete";
     /// actions named "sidebar.duplicate" and "sidebar.delete"), owned by
     /// `parent`. Null when no row shows that code.
     QMenu *createContextMenu(const QUuid &id, QWidget *parent);
+
+    /// Asked before Duplicate opens its copy in place of the window's draft;
+    /// false stops the duplicate. By default nothing is asked.
+    void setLeaveGuard(std::function<bool()> guard) { m_leaveGuard = std::move(guard); }
 
     /// The list's rows, for views and tests that look at what is shown.
     CodeListModel *model() const { return m_model; }
@@ -72,8 +77,9 @@ signals:
     void newRequested();
     /// After Duplicate, with the copy, which the window opens as its draft.
     void openRequested(const velmora::SavedCode &code);
-    /// From the row menu or the Delete key; the window deletes the code.
-    void deleteRequested(const velmora::SavedCode &code);
+    /// From the row menu or the Delete key; the window deletes the code. An
+    /// id, never a reference into the rows, which the deletion rebuilds.
+    void deleteRequested(QUuid id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,6 +105,7 @@ private:
     std::optional<int> selectedRow() const;
 
     CodeStore *m_store;
+    std::function<bool()> m_leaveGuard;
     CodeListModel *m_model = nullptr;
     ThumbnailCache *m_thumbnails = nullptr;
     QString m_query;

@@ -5,13 +5,17 @@
 #include "app/ContentView.h"
 #include "app/SymbolIcons.h"
 #include "app/UpdateChecker.h"
+#include "app/WheelGuard.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
+#include <QSplitter>
 
 namespace velmora {
 
@@ -43,6 +47,7 @@ MainWindow::MainWindow(CodeStore *store, StyleStore *styleStore, CommandBus *com
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
+    WheelGuard::install();
     m_content = new ContentView(store, styleStore, commands);
     setCentralWidget(m_content);
     buildMenus(commands, updater);
@@ -86,7 +91,14 @@ void MainWindow::buildMenus(CommandBus *commands, UpdateChecker *updater)
     QAction *quit = addCommand(file, QStringLiteral("action.quit"), tr("Quit"), {},
                                QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Through the window's close, which asks about unsaved work first.
+    connect(
+        quit, &QAction::triggered, this,
+        [this] {
+            if (close())
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("menu.help"));
@@ -115,7 +127,40 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    // Typing goes straight into the new code's content.
+    m_content->editor()->focusFirstContentField();
     emit firstShown();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_content->mayLeaveDraft()) {
+        event->ignore();
+        return;
+    }
+    saveWindowState();
+    QMainWindow::closeEvent(event);
+}
+
+namespace {
+const QString geometryKey = QStringLiteral("window/geometry");
+const QString splitterKey = QStringLiteral("window/splitter");
+} // namespace
+
+void MainWindow::restoreWindowState()
+{
+    const QSettings settings;
+    restoreGeometry(settings.value(geometryKey).toByteArray());
+    if (auto *splitter = m_content->findChild<QSplitter *>(QStringLiteral("contentView.splitter")))
+        splitter->restoreState(settings.value(splitterKey).toByteArray());
+}
+
+void MainWindow::saveWindowState() const
+{
+    QSettings settings;
+    settings.setValue(geometryKey, saveGeometry());
+    if (auto *splitter = m_content->findChild<QSplitter *>(QStringLiteral("contentView.splitter")))
+        settings.setValue(splitterKey, splitter->saveState());
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

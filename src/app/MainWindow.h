@@ -29,6 +29,12 @@ public:
 
     ContentView *content() const { return m_content; }
 
+    /// Puts back the size, position and sidebar width remembered when the
+    /// window last closed; keeps the defaults when nothing was remembered.
+    void restoreWindowState();
+    /// Remembers size, position and sidebar width for the next start.
+    void saveWindowState() const;
+
     /// The menu item with objectName `name` ("action.newCode", "action.quit" ...).
     QAction *action(const QString &name) const;
 
@@ -38,6 +44,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    /// Closing asks to save unsaved work first; Cancel keeps the window.
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

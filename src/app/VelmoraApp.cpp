@@ -48,6 +48,7 @@ VelmoraApp::VelmoraApp(const QString &version, const QString &codesFolder,
 
     m_window = new MainWindow(m_store, m_styleStore, m_commands, m_updater);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->restoreWindowState();
     connect(m_window, &MainWindow::firstShown, this, &VelmoraApp::runStartup);
 }
 

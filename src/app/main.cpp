@@ -36,6 +36,11 @@ int main(int argc, char **argv)
         QStringLiteral("files"),
         QCoreApplication::translate("main", "Codes (.velmoracode) to open, styles (.velmorastyle) to add, or an image for the logo."),
         QStringLiteral("[FILE...]"));
+    // For start-up checks that wait on the event itself: exit 0 as soon as
+    // the window showed and the start-up task finished.
+    QCommandLineOption quitWhenStarted(QStringLiteral("quit-when-started"));
+    quitWhenStarted.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(quitWhenStarted);
     parser.process(app);
 
     QStringList files;
@@ -72,6 +77,15 @@ int main(int argc, char **argv)
             const bool healthy = velmora.window()->isVisible() && velmora.isStartupDone();
             QCoreApplication::exit(healthy ? 0 : 3);
         });
+    }
+    if (parser.isSet(quitWhenStarted)) {
+        const auto quitIfStarted = [&velmora] {
+            if (velmora.window()->isVisible() && velmora.isStartupDone())
+                QCoreApplication::exit(0);
+        };
+        QObject::connect(&velmora, &velmora::VelmoraApp::startupFinished, &app, quitIfStarted,
+                         Qt::QueuedConnection);
+        QTimer::singleShot(0, &app, quitIfStarted);
     }
     return app.exec();
 }

@@ -91,41 +91,56 @@ void CodeStore::finishSync(const QString &syncFolder)
     m_monitor->start();
 }
 
-void CodeStore::save(const SavedCode &code)
+bool CodeStore::save(SavedCode code)
 {
-    SavedCode copy = code;
-    copy.updatedAt = QDateTime::currentDateTimeUtc();
     const auto existing = std::find_if(m_codes.begin(), m_codes.end(),
-                                       [&](const SavedCode &c) { return c.id == copy.id; });
+                                       [&](const SavedCode &c) { return c.id == code.id; });
+    code.updatedAt = updateInstant(m_clock(), existing != m_codes.end() ? existing->updatedAt : QDateTime());
     if (existing != m_codes.end())
-        *existing = copy;
+        *existing = code;
     else
-        m_codes.prepend(copy);
+        m_codes.prepend(code);
+    // Written before anybody hears of the change, so that listeners see
+    // whether the file holds it.
+    const bool written = writeAndReport(code);
     emit codesChanged();
-    writeAndReport(copy);
+    return written;
 }
 
-void CodeStore::deleteCode(const SavedCode &code)
+void CodeStore::deleteCode(QUuid id)
+{
+    QString name = id.toString(QUuid::WithoutBraces).toUpper();
+    if (const auto stored = std::find_if(m_codes.cbegin(), m_codes.cend(), [&](const SavedCode &c) { return c.id == id; });
+        stored != m_codes.cend())
+        name = stored->effectiveName();
+    m_codes.removeIf([&](const SavedCode &c) { return c.id == id; });
+    m_unwritten.remove(id);
+    emit codesChanged();
+    if (const auto error = deleteItem<SavedCode>(id, m_directory))
+        setLastError(deleteFailure(name, *error));
+    if (m_monitor)
+        m_monitor->noteOwnChange(itemFileName(id, SavedCode::fileExtension));
+}
+
+bool CodeStore::restore(SavedCode code)
 {
     m_codes.removeIf([&](const SavedCode &c) { return c.id == code.id; });
+    m_codes.prepend(code);
+    const bool written = writeAndReport(code);
     emit codesChanged();
-    if (const auto error = deleteItem<SavedCode>(code.id, m_directory))
-        setLastError(deleteFailure(code.effectiveName(), *error));
-    if (m_monitor)
-        m_monitor->noteOwnChange(itemFileName(code.id, SavedCode::fileExtension));
+    return written;
 }
 
-SavedCode CodeStore::duplicate(const SavedCode &code)
+SavedCode CodeStore::duplicate(SavedCode code)
 {
-    SavedCode copy = code;
-    copy.id = QUuid::createUuid();
-    copy.name = code.effectiveName() + QStringLiteral(" copy");
-    copy.createdAt = QDateTime::currentDateTimeUtc();
-    copy.updatedAt = QDateTime::currentDateTimeUtc();
-    m_codes.prepend(copy);
+    code.id = QUuid::createUuid();
+    code.name = code.effectiveName() + QStringLiteral(" copy");
+    code.createdAt = m_clock();
+    code.updatedAt = m_clock();
+    m_codes.prepend(code);
+    writeAndReport(code);
     emit codesChanged();
-    writeAndReport(copy);
-    return copy;
+    return code;
 }
 
 const QString &CodeStore::searchText(const SavedCode &code) const
@@ -167,11 +182,11 @@ QList<SavedCode> CodeStore::filtered(const QString &query) const
 
 void CodeStore::addSamples()
 {
-    const QList<SavedCode> samples = makeSamples(QDateTime::currentDateTimeUtc());
+    const QList<SavedCode> samples = makeSamples(m_clock());
     m_codes = samples + m_codes;
-    emit codesChanged();
     for (const SavedCode &sample : samples)
         writeAndReport(sample);
+    emit codesChanged();
 }
 
 void CodeStore::reload()
@@ -181,6 +196,8 @@ void CodeStore::reload()
 
 void CodeStore::setCodes(QList<SavedCode> codes)
 {
+    // Whatever was loaded is what the folder holds.
+    m_unwritten.clear();
     if (codes == m_codes)
         return;
     m_codes = std::move(codes);
@@ -195,12 +212,18 @@ void CodeStore::setLastError(const QString &message)
     emit lastErrorChanged(m_lastError);
 }
 
-void CodeStore::writeAndReport(const SavedCode &code)
+bool CodeStore::writeAndReport(const SavedCode &code)
 {
-    if (const auto error = writeItem(code, m_directory))
-        setLastError(saveFailure(code.effectiveName(), *error));
+    const auto error = writeItem(code, m_directory);
+    if (error)
+        m_unwritten.insert(code.id);
+    else
+        m_unwritten.remove(code.id);
     if (m_monitor)
         m_monitor->noteOwnChange(itemFileName(code.id, SavedCode::fileExtension));
+    if (error)
+        setLastError(saveFailure(code.effectiveName(), *error));
+    return !error;
 }
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 // Every member runs on the main thread; only the lookup of the synchronised
 // folder inside startSync runs on a worker thread.
 
+#include "library/Clock.h"
 #include "library/SavedCode.h"
 #include "library/UbiquityMonitor.h"
 
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -47,17 +49,31 @@ public:
     /// call while one is under way returns that one's future.
     QFuture<void> startSync();
 
-    /// Stamps updatedAt with the current time, replaces the code with the same
-    /// id in place (or inserts it in front) and writes its file.
-    void save(const SavedCode &code);
+    /// Where updatedAt and createdAt come from; the system clock by default.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    /// Stamps updatedAt with the clock (never earlier than the stored copy's),
+    /// replaces the code with the same id in place (or inserts it in front)
+    /// and writes its file. True when the file was written; on failure the
+    /// code stays in the list as edited and lastError says why.
+    bool save(SavedCode code);
+
+    /// True when the list holds `code` exactly as its file was last written:
+    /// false for a code whose last write failed.
+    bool isStored(const QUuid &id) const { return !m_unwritten.contains(id); }
 
     /// Removes every code with this id from the list, then its file. The code
-    /// stays out of the list even when the file cannot be removed.
-    void deleteCode(const SavedCode &code);
+    /// stays out of the list even when the file cannot be removed. The id is
+    /// taken by value: listeners of codesChanged may drop whatever it came from.
+    void deleteCode(QUuid id);
+
+    /// Writes `code` back exactly as given (instants included) and puts it
+    /// in front: what undoing a delete does. True when the file was written.
+    bool restore(SavedCode code);
 
     /// A copy named "<effective name> copy" with a fresh id and new instants,
     /// inserted in front and written. Returned even when the write failed.
-    SavedCode duplicate(const SavedCode &code);
+    SavedCode duplicate(SavedCode code);
 
     /// The codes matching `query` (trimmed, case-insensitive, a substring of
     /// name, summary, encoded text or kind title), newest updatedAt first;
@@ -79,7 +95,7 @@ signals:
 private:
     void setCodes(QList<SavedCode> codes);
     void setLastError(const QString &message);
-    void writeAndReport(const SavedCode &code);
+    bool writeAndReport(const SavedCode &code);
     void finishSync(const QString &syncFolder);
     const QString &searchText(const SavedCode &code) const;
 
@@ -89,6 +105,8 @@ private:
     QString m_directory;
     std::unique_ptr<UbiquityMonitor> m_monitor;
     QFuture<void> m_sync;
+    Clock m_clock = systemClock();
+    QSet<QUuid> m_unwritten; ///< ids whose last write failed
 
     struct SearchEntry {
         QString name;

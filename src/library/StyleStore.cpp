@@ -83,7 +83,7 @@ void StyleStore::seedStartersIfNeeded()
     settings.sync();
     if (!m_styles.isEmpty())
         return;
-    const QList<SavedStyle> starters = makeStarterStyles(QDateTime::currentDateTimeUtc());
+    const QList<SavedStyle> starters = makeStarterStyles(m_clock());
     m_styles = starters;
     emit stylesChanged();
     for (const SavedStyle &starter : starters)
@@ -115,11 +115,12 @@ void StyleStore::saveStyle(const QString &name, const QRStyle &style)
     if (match != m_styles.end()) {
         saved = *match;
         saved.style = style;
-        saved.updatedAt = QDateTime::currentDateTimeUtc();
+        saved.updatedAt = updateInstant(m_clock(), saved.updatedAt);
         *match = saved;
     } else {
         saved.name = trimmed;
         saved.style = style;
+        saved.createdAt = m_clock();
         saved.updatedAt = saved.createdAt;
         m_styles.prepend(saved);
     }
@@ -133,20 +134,24 @@ void StyleStore::rename(const QUuid &id, const QString &newName)
     if (match == m_styles.end())
         return;
     match->name = newName;
-    match->updatedAt = QDateTime::currentDateTimeUtc();
+    match->updatedAt = updateInstant(m_clock(), match->updatedAt);
     const SavedStyle renamed = *match;
     emit stylesChanged();
     writeAndReport(renamed);
 }
 
-void StyleStore::deleteStyle(const SavedStyle &style)
+void StyleStore::deleteStyle(QUuid id)
 {
-    m_styles.removeIf([&](const SavedStyle &s) { return s.id == style.id; });
+    QString name = id.toString(QUuid::WithoutBraces).toUpper();
+    if (const auto stored = std::find_if(m_styles.cbegin(), m_styles.cend(), [&](const SavedStyle &s) { return s.id == id; });
+        stored != m_styles.cend())
+        name = stored->effectiveName();
+    m_styles.removeIf([&](const SavedStyle &s) { return s.id == id; });
     emit stylesChanged();
-    if (const auto error = deleteItem<SavedStyle>(style.id, m_directory))
-        setLastError(deleteFailure(style.effectiveName(), *error));
+    if (const auto error = deleteItem<SavedStyle>(id, m_directory))
+        setLastError(deleteFailure(name, *error));
     if (m_monitor)
-        m_monitor->noteOwnChange(itemFileName(style.id, SavedStyle::fileExtension));
+        m_monitor->noteOwnChange(itemFileName(id, SavedStyle::fileExtension));
 }
 
 void StyleStore::reload()

@@ -9,6 +9,7 @@
 // Every member runs on the main thread; only the lookup of the synchronised
 // folder inside startSync runs on a worker thread.
 
+#include "library/Clock.h"
 #include "library/SavedStyle.h"
 #include "library/UbiquityMonitor.h"
 
@@ -41,6 +42,9 @@ public:
     /// The folder the store reads and writes.
     QString directory() const { return m_directory; }
 
+    /// Where updatedAt and createdAt come from; the system clock by default.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
     /// As CodeStore::startSync, for the styles folder.
     QFuture<void> startSync();
 
@@ -63,8 +67,9 @@ public:
     /// clash check. An unknown id does nothing.
     void rename(const QUuid &id, const QString &newName);
 
-    /// Removes every preset with this id from the list, then its file.
-    void deleteStyle(const SavedStyle &style);
+    /// Removes every preset with this id from the list, then its file. The id
+    /// is taken by value: listeners of stylesChanged may drop what it came from.
+    void deleteStyle(QUuid id);
 
     /// Reads the folder again; notifies only when the list differs.
     void reload();
@@ -90,6 +95,7 @@ private:
     QString m_directory;
     std::unique_ptr<UbiquityMonitor> m_monitor;
     QFuture<void> m_sync;
+    Clock m_clock = systemClock();
 };
 
 } // namespace velmora

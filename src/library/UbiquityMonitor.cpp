@@ -37,6 +37,7 @@ void UbiquityMonitor::start()
         m_picture = takePicture(m_picture);
         watchFiles();
         trigger();
+        emit looked();
     });
 }
 
@@ -109,6 +110,7 @@ void UbiquityMonitor::compareAndTrigger()
     watchFiles();
     if (changed)
         trigger();
+    emit looked();
 }
 
 void UbiquityMonitor::trigger()

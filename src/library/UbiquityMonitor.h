@@ -40,6 +40,14 @@ public:
     /// so that one sync batch gives one trigger. In milliseconds.
     static constexpr int settleMilliseconds = 150;
 
+    /// True while change events are being gathered into one batch.
+    bool isSettling() const { return m_settle.isActive(); }
+
+signals:
+    /// After each look at the folder, the first one included, whether it
+    /// triggered or not.
+    void looked();
+
 private:
     struct FileState {
         qint64 size = -1;

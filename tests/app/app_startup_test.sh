@@ -12,14 +12,16 @@ export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME=
 export VELMORA_SYNC_DIR="$home/sync"
 unset VELMORA_UPDATE_FEED XDG_RUNTIME_DIR
 
+# The app quits by itself once its window showed and start-up finished; the
+# timeout only stops a hung process.
 if command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a env QT_QPA_PLATFORM=xcb "$app" --quit-after-ms 3000
+    timeout 50 xvfb-run -a env QT_QPA_PLATFORM=xcb "$app" --quit-when-started
 else
-    QT_QPA_PLATFORM=offscreen "$app" --quit-after-ms 3000
+    QT_QPA_PLATFORM=offscreen timeout 50 "$app" --quit-when-started
 fi
 status=$?
 if [ "$status" -ne 0 ]; then
-    echo "velmora exited with $status (3: the window did not show or start-up did not finish)" >&2
+    echo "velmora exited with $status (124: the window did not show or start-up did not finish)" >&2
     exit 1
 fi
 styles=$(find "$home/sync/Styles" -name '*.velmorastyle' 2>/dev/null | wc -l)

@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -188,22 +188,25 @@ TEST(ExportBarWidget, CopiedLastsFromTheLastCopy)
     bar.setMatrix(sampleMatrix());
     QSignalSpy copies(&bar, &ExportBar::copyRequested);
     auto *copyButton = child<QPushButton>(bar, "copyButton");
+    auto *reset = child<QTimer>(bar, "copyResetTimer");
+    ASSERT_TRUE(reset);
     EXPECT_EQ(copyButton->text(), QStringLiteral("Copy"));
 
     QTest::mouseClick(copyButton, Qt::LeftButton);
     EXPECT_EQ(copyButton->text(), QStringLiteral("Copied"));
-    QTest::qWait(1000);
+    EXPECT_TRUE(reset->isActive());
+    EXPECT_EQ(reset->interval(), 1400);
+
+    // Part of the wait gone by, a second copy starts it afresh.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reset->remainingTime() < 1000; }, 5000));
+    const int remainingBefore = reset->remainingTime();
     QTest::mouseClick(copyButton, Qt::LeftButton);
-    QElapsedTimer sinceSecond;
-    sinceSecond.start();
-    QTest::qWait(1000);
-    // 2 s after the first copy: only the restart keeps the confirmation.
+    EXPECT_GT(reset->remainingTime(), remainingBefore);
     EXPECT_TRUE(bar.justCopied());
     EXPECT_EQ(copyButton->text(), QStringLiteral("Copied"));
     EXPECT_EQ(copies.count(), 2);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.justCopied(); }, 3000));
-    EXPECT_GE(sinceSecond.elapsed(), 1400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.justCopied(); }, 10000));
     EXPECT_EQ(copyButton->text(), QStringLiteral("Copy"));
 }
 

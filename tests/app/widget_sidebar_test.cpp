@@ -167,7 +167,7 @@ TEST(LibrarySidebarWidget, NoticesChangeWhenTheStoreEmptiesOrFills)
 
     // The rows stay empty while the library empties: the notice must switch anyway.
     for (const SavedCode &code : QList<SavedCode>(f.store->codes()))
-        f.store->deleteCode(code);
+        f.store->deleteCode(code.id);
     EXPECT_FALSE(f.panel("sidebar.emptyState")->isHidden());
     EXPECT_TRUE(f.panel("sidebar.noResults")->isHidden());
 
@@ -362,9 +362,9 @@ TEST(LibrarySidebarWidget, DeleteFromTheMenuOrTheKeyAsksTheWindow)
         SidebarFixture f;
         f.store->addSamples();
         const SavedCode target = f.model()->codeAt(2);
-        std::vector<SavedCode> requested;
+        std::vector<QUuid> requested;
         QObject::connect(f.sidebar.get(), &LibrarySidebar::deleteRequested,
-                         [&](const SavedCode &code) { requested.push_back(code); });
+                         [&](QUuid id) { requested.push_back(id); });
         if (row.selectFirst)
             f.sidebar->setSelection(target.id);
 
@@ -381,7 +381,7 @@ TEST(LibrarySidebarWidget, DeleteFromTheMenuOrTheKeyAsksTheWindow)
 
         ASSERT_EQ(requested.size(), row.expectRequest ? 1u : 0u);
         if (row.expectRequest) {
-            EXPECT_EQ(requested.front(), target);
+            EXPECT_EQ(requested.front(), target.id);
         }
         EXPECT_EQ(f.store->codes().size(), 9) << "the window deletes, not the sidebar";
     }

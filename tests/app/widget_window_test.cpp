@@ -12,9 +12,11 @@
 #include "app/LibrarySidebar.h"
 #include "app/CodeListModel.h"
 #include "app/MainWindow.h"
+#include "app/UndoNotice.h"
 #include "app/UpdateChecker.h"
 #include "app/VelmoraApp.h"
 #include "library/CodeStore.h"
+#include "library/FailingWrites.h"
 #include "library/ItemFiles.h"
 #include "library/StyleStore.h"
 #include "render/CodePreview.h"
@@ -23,11 +25,18 @@
 #include "symbol/MatrixGenerator.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QWheelEvent>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +94,10 @@ protected:
             [this](const ExportOffer &offer, std::function<void(const QString &)> chosen) {
                 offers.push_back({offer, std::move(chosen)});
             });
+        content().setSavePromptPresenter([this](const QString &title) {
+            prompts << title;
+            return promptAnswer;
+        });
         editor().setShareFolder(shareDir.path());
         window.show();
         window.activateWindow();
@@ -130,6 +143,8 @@ protected:
     MainWindow window{&store, &styleStore, &bus, nullptr};
     QStringList alerts;
     std::vector<Offer> offers;
+    QStringList prompts; // titles of the save prompts asked
+    DraftChoice promptAnswer = DraftChoice::discard;
 };
 
 } // namespace
@@ -252,28 +267,79 @@ TEST_F(MainWindowTest, OpeningAndDeletingFollowTheSelection)
     press(Qt::Key_S);
     const SavedCode second = storedVersion(store.codes(), content().draft().id).value();
 
-    // Picking a row replaces the draft, unsaved edits and all, without asking.
+    // Picking a row replaces the draft once its unsaved edits are discarded.
     type("nameField", QStringLiteral("unsaved"));
     auto *list = child<QListView>(sidebar(), QStringLiteral("sidebar.list"));
     const std::optional<int> firstRow = sidebar().model()->rowOf(first.id);
     ASSERT_TRUE(firstRow);
     list->setCurrentIndex(sidebar().model()->index(*firstRow));
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("unsaved")});
     EXPECT_EQ(content().draft().id, first.id);
     EXPECT_EQ(field("link.url")->text(), QStringLiteral("first.example"));
     EXPECT_EQ(field("nameField")->text(), QString());
 
     // Deleting another code leaves the draft alone.
-    sidebar().requestDelete(second);
+    sidebar().requestDelete(second.id);
     EXPECT_EQ(content().draft().id, first.id);
     EXPECT_EQ(content().selection(), first.id);
 
     // Deleting the edited code starts a new one.
-    sidebar().requestDelete(first);
+    sidebar().requestDelete(first.id);
     EXPECT_TRUE(store.codes().isEmpty());
     EXPECT_NE(content().draft().id, first.id);
     EXPECT_EQ(content().draft().payload, QRPayload{});
     EXPECT_FALSE(content().selection());
     EXPECT_FALSE(sidebar().selection());
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(MainWindowTest, TheDeleteKeyRemovesTheSelectedRowAndItsFile)
+{
+    // Three stored codes; the Delete key on the list, first, middle and last
+    // row in turn: the row's file goes, the files match the list, and a
+    // deleted draft becomes a new code.
+    for (const char *url : {"a.example", "b.example", "c.example"}) {
+        press(Qt::Key_N);
+        type("link.url", QString::fromLatin1(url));
+        press(Qt::Key_S);
+    }
+    ASSERT_EQ(store.codes().size(), 3);
+    auto *list = child<QListView>(sidebar(), QStringLiteral("sidebar.list"));
+    const auto filesOnDisk = [&] {
+        QStringList names = QDir(codesDir.path()).entryList(QDir::Files, QDir::Name);
+        return names;
+    };
+    const auto filesOfList = [&] {
+        QStringList names;
+        for (const SavedCode &code : store.codes())
+            names << itemFileName(code.id, SavedCode::fileExtension);
+        names.sort();
+        return names;
+    };
+    struct Row {
+        const char *name;
+        int row;
+    };
+    // A duplicate first, so that the first row is the freshest copy.
+    sidebar().duplicateCode(store.codes().first().id);
+    ASSERT_EQ(store.codes().size(), 4);
+    const Row rows[] = {{"first row", 0}, {"middle row", 1}, {"last row", 1}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const int count = sidebar().model()->rowCount();
+        const int index = std::min(row.row, count - 1);
+        const QUuid id = sidebar().model()->codeAt(index).id;
+        list->setFocus();
+        list->setCurrentIndex(sidebar().model()->index(index));
+        ASSERT_EQ(content().draft().id, id);
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_FALSE(storedVersion(store.codes(), id));
+        EXPECT_FALSE(QFileInfo::exists(QDir(codesDir.path()).filePath(itemFileName(id, SavedCode::fileExtension))));
+        EXPECT_EQ(filesOnDisk(), filesOfList());
+        EXPECT_NE(content().draft().id, id) << "the deleted draft becomes a new code";
+        EXPECT_EQ(content().draft().payload, QRPayload{});
+    }
+    EXPECT_EQ(store.codes().size(), 1);
     EXPECT_TRUE(alerts.isEmpty());
 }
 
@@ -448,8 +514,8 @@ TEST_F(MainWindowTest, EachNewStoreErrorIsAlertedOnce)
         ASSERT_TRUE(QFile::remove(file));
         ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/inner")));
     }
-    sidebar().requestDelete(codes[0]);
-    sidebar().requestDelete(codes[1]);
+    sidebar().requestDelete(codes[0].id);
+    sidebar().requestDelete(codes[1].id);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Couldn't delete “Kept”: "))) << alerts[0].toStdString();
     EXPECT_EQ(content().alert(), alerts[0]);
@@ -543,13 +609,14 @@ TEST(EncodedTextBlock, CopiedLastsFromTheLastCopy)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("tel:+15550100"));
     EXPECT_EQ(button->text(), QStringLiteral("Copied"));
 
-    QTest::qWait(700);
-    QTest::mouseClick(button, Qt::LeftButton);
     auto *timer = child<QTimer>(block, QStringLiteral("encoded.resetTimer"));
     ASSERT_TRUE(timer);
-    EXPECT_GT(timer->remainingTime(), 1000) << "a second copy restarts the wait";
+    ASSERT_TRUE(waitFor([&] { return timer->remainingTime() < 1000; }));
+    const int remainingBefore = timer->remainingTime();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_GT(timer->remainingTime(), remainingBefore) << "a second copy restarts the wait";
     EXPECT_EQ(button->text(), QStringLiteral("Copied"));
-    EXPECT_TRUE(waitFor([&] { return button->text() == QStringLiteral("Copy"); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return button->text() == QStringLiteral("Copy"); }, 10000));
 }
 
 namespace {
@@ -644,4 +711,257 @@ TEST(VelmoraApp, TheLaunchCheckSpeaksOnlyOfANewerRelease)
             EXPECT_TRUE(showsPlainText(*updateAlert(app)));
         }
     }
+}
+
+namespace {
+
+QString savePromptTitle(const QString &title)
+{
+    return QStringLiteral("Save changes to “%1”?").arg(title);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, RightClickActsOnTheClickedRowAndKeepsTheDraft)
+{
+    type("link.url", QStringLiteral("kept.example"));
+    press(Qt::Key_S);
+    const QUuid kept = content().draft().id;
+    press(Qt::Key_N);
+    type("link.url", QStringLiteral("other.example"));
+    press(Qt::Key_S);
+    const QUuid other = content().draft().id;
+    sidebar().setSelection(kept);
+    content().select(kept);
+    ASSERT_EQ(content().draft().id, kept);
+    type("nameField", QStringLiteral("Draft edits"));
+
+    auto *list = child<QListView>(sidebar(), QStringLiteral("sidebar.list"));
+    const QPoint onOther = list->visualRect(sidebar().model()->index(*sidebar().model()->rowOf(other))).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, onOther);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, onOther);
+    EXPECT_EQ(content().draft().id, kept) << "the clicked row is not opened";
+    EXPECT_EQ(content().draft().name, QStringLiteral("Draft edits"));
+    EXPECT_EQ(sidebar().selection(), kept);
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onOther, list->viewport()->mapToGlobal(onOther));
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    auto *menu = sidebar().findChild<QMenu *>(QStringLiteral("sidebar.menu"));
+    ASSERT_TRUE(menu);
+    menu->findChild<QAction *>(QStringLiteral("sidebar.delete"))->trigger();
+    menu->close();
+    EXPECT_FALSE(storedVersion(store.codes(), other));
+    EXPECT_TRUE(storedVersion(store.codes(), kept));
+    EXPECT_EQ(content().draft().id, kept);
+    EXPECT_EQ(content().draft().name, QStringLiteral("Draft edits"));
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST(DraftSafety, UnsavedWorkIsAskedAboutBeforeItIsReplaced)
+{
+    // Each way of leaving an edited stored code, with each answer.
+    enum class Leave { newCode, openRow, duplicate, close };
+    struct Row {
+        const char *name;
+        Leave leave;
+        DraftChoice answer;
+        bool left;        // the draft was replaced or the window closed
+        bool editStored;  // the library holds the edit afterwards
+    };
+    const Row rows[] = {
+        {"new code, cancel", Leave::newCode, DraftChoice::cancel, false, false},
+        {"new code, discard", Leave::newCode, DraftChoice::discard, true, false},
+        {"new code, save", Leave::newCode, DraftChoice::save, true, true},
+        {"open row, cancel", Leave::openRow, DraftChoice::cancel, false, false},
+        {"open row, save", Leave::openRow, DraftChoice::save, true, true},
+        {"duplicate, cancel", Leave::duplicate, DraftChoice::cancel, false, false},
+        {"duplicate, discard", Leave::duplicate, DraftChoice::discard, true, false},
+        {"close, cancel", Leave::close, DraftChoice::cancel, false, false},
+        {"close, discard", Leave::close, DraftChoice::discard, true, false},
+        {"close, save", Leave::close, DraftChoice::save, true, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir codes, styles;
+        CodeStore store(codes.path());
+        StyleStore styleStore(styles.path());
+        CommandBus bus;
+        MainWindow window(&store, &styleStore, &bus, nullptr);
+        QStringList prompts;
+        window.content()->setSavePromptPresenter([&](const QString &title) {
+            prompts << savePromptTitle(title);
+            return row.answer;
+        });
+        window.show();
+
+        SavedCode menu;
+        menu.name = QStringLiteral("Menu");
+        menu.payload.link.url = QStringLiteral("menu.example");
+        SavedCode other = menu;
+        other.id = QUuid::createUuid();
+        other.name = QStringLiteral("Other");
+        store.save(other);
+        store.save(menu);
+        window.content()->openCode(menu);
+        QTest::keyClicks(child<QLineEdit>(window, QStringLiteral("nameField")), QStringLiteral(" card"));
+        const SavedCode edited = window.content()->draft();
+        ASSERT_EQ(edited.name, QStringLiteral("Menu card"));
+
+        switch (row.leave) {
+        case Leave::newCode: bus.raiseNewCode(); break;
+        case Leave::openRow: {
+            auto *list = child<QListView>(*window.content()->sidebar(), QStringLiteral("sidebar.list"));
+            list->setCurrentIndex(window.content()->sidebar()->model()->index(
+                *window.content()->sidebar()->model()->rowOf(other.id)));
+            break;
+        }
+        case Leave::duplicate: window.content()->sidebar()->duplicateCode(other.id); break;
+        case Leave::close: window.close(); break;
+        }
+
+        EXPECT_EQ(prompts, QStringList{savePromptTitle(QStringLiteral("Menu card"))});
+        const SavedCode stored = storedVersion(store.codes(), menu.id).value();
+        EXPECT_EQ(stored.name, row.editStored ? QStringLiteral("Menu card") : QStringLiteral("Menu"));
+        EXPECT_EQ(readItem<SavedCode>(menu.id, codes.path())->name, stored.name);
+        if (row.leave == Leave::close) {
+            EXPECT_EQ(window.isVisible(), !row.left);
+        } else if (row.left) {
+            EXPECT_NE(window.content()->draft().id, menu.id);
+        } else {
+            EXPECT_EQ(window.content()->draft(), edited) << "Cancel keeps the edits";
+            EXPECT_EQ(window.content()->selection(), menu.id);
+            EXPECT_EQ(window.content()->sidebar()->selection(), menu.id);
+        }
+        if (row.leave == Leave::duplicate) {
+            EXPECT_EQ(store.codes().size(), row.left ? 3 : 2) << "no copy is made on Cancel";
+        }
+    }
+}
+
+TEST(DraftSafety, NothingIsAskedWithoutUnsavedWork)
+{
+    QTemporaryDir codes, styles;
+    CodeStore store(codes.path());
+    StyleStore styleStore(styles.path());
+    CommandBus bus;
+    MainWindow window(&store, &styleStore, &bus, nullptr);
+    int prompts = 0;
+    window.content()->setSavePromptPresenter([&](const QString &) {
+        ++prompts;
+        return DraftChoice::cancel;
+    });
+    window.show();
+
+    bus.raiseNewCode(); // a new code never touched
+    EXPECT_EQ(prompts, 0);
+    QTest::keyClicks(child<QLineEdit>(window, QStringLiteral("link.url")), QStringLiteral("a.example"));
+    bus.raiseSaveToLibrary();
+    bus.raiseNewCode(); // saved and unchanged
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(prompts, 0);
+}
+
+TEST_F(MainWindowTest, AFailedSaveStaysUnsavedAndCtrlSRetries)
+{
+    type("link.url", QStringLiteral("menu.example"));
+    ActionBar *bar = editor().actionBar();
+    const QString file = QDir(codesDir.path()).filePath(itemFileName(content().draft().id, SavedCode::fileExtension));
+    {
+        velmora::testing::FailingWrites failing(codesDir.path());
+        press(Qt::Key_S);
+    }
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Couldn't save “menu.example”: "))) << alerts[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(bar->isShown());
+    EXPECT_EQ(child<QLabel>(*bar, QStringLiteral("actionBar.status"))->text(), QStringLiteral("Unsaved changes"));
+    EXPECT_TRUE(child<QPushButton>(*bar, QStringLiteral("actionBar.save"))->isEnabled());
+    EXPECT_TRUE(content().draftNeedsSaving());
+
+    press(Qt::Key_S); // the folder is writable again
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(child<QLabel>(*bar, QStringLiteral("actionBar.status"))->text(), QStringLiteral("Saved"));
+    EXPECT_FALSE(content().draftNeedsSaving());
+
+    // Saving from the prompt that fails keeps the window and the draft.
+    type("nameField", QStringLiteral("Menu"));
+    promptAnswer = DraftChoice::save;
+    {
+        velmora::testing::FailingWrites failing(codesDir.path());
+        EXPECT_FALSE(window.close());
+    }
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(content().draft().name, QStringLiteral("Menu"));
+}
+
+TEST_F(MainWindowTest, NewCodePutsTheCursorInTheFirstContentField)
+{
+    EXPECT_EQ(QApplication::focusWidget(), field("link.url")) << "at launch";
+    chooseKind(PayloadKind::wifi);
+    type("wifi.ssid", QStringLiteral("Home"));
+    press(Qt::Key_N);
+    EXPECT_EQ(QApplication::focusWidget(), field("link.url"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed.example"));
+    EXPECT_EQ(content().draft().payload.link.url, QStringLiteral("typed.example"));
+
+    promptAnswer = DraftChoice::discard;
+    child<QListView>(sidebar(), QStringLiteral("sidebar.list"))->setFocus();
+    QTest::mouseClick(child<QToolButton>(sidebar(), QStringLiteral("sidebar.new")), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), field("link.url"));
+    EXPECT_EQ(content().draft().payload.link.url, QString());
+}
+
+TEST_F(MainWindowTest, TheWheelScrollsPastControlsWithoutFocus)
+{
+    auto *scroll = child<QScrollArea>(editor(), QStringLiteral("codeEditor.formScroll"));
+    scroll->setFixedHeight(240); // short enough that the form column scrolls
+    QApplication::processEvents();
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    const auto wheel = [](QWidget *target) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    for (const char *name : {"kindPicker", "correctionPicker"}) {
+        SCOPED_TRACE(name);
+        auto *picker = child<QComboBox>(editor(), QString::fromLatin1(name));
+        field("nameField")->setFocus();
+        scroll->verticalScrollBar()->setValue(0);
+        const int index = picker->currentIndex();
+        EXPECT_NE(picker->focusPolicy(), Qt::WheelFocus);
+        wheel(picker);
+        EXPECT_EQ(picker->currentIndex(), index);
+        EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the column scrolls instead";
+
+        picker->setFocus();
+        wheel(picker);
+        EXPECT_NE(picker->currentIndex(), index) << "a focused picker still follows the wheel";
+    }
+}
+
+TEST_F(MainWindowTest, ADeleteCanBeUndone)
+{
+    type("nameField", QStringLiteral("Menu"));
+    type("link.url", QStringLiteral("menu.example"));
+    press(Qt::Key_S);
+    const SavedCode stored = store.codes().first();
+    const QString file = QDir(codesDir.path()).filePath(itemFileName(stored.id, SavedCode::fileExtension));
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+
+    sidebar().requestDelete(stored.id);
+    EXPECT_FALSE(QFileInfo::exists(file)) << "deleted at once";
+    UndoNotice *notice = content().undoNotice();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("Deleted “Menu”"));
+
+    QTest::mouseClick(child<QPushButton>(*notice, QStringLiteral("undoNotice.undo")), Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytes) << "written back unchanged";
+    EXPECT_EQ(store.codes(), QList<SavedCode>{stored});
 }

@@ -26,13 +26,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Readable QStrings in test failure messages.
+// Readable QStrings and instants in test failure messages.
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
 }
 
+inline void PrintTo(const QDateTime &instant, std::ostream *out)
+{
+    *out << (instant.isValid() ? instant.toUTC().toString(Qt::ISODateWithMs).toStdString() : std::string("(invalid)"));
+}
+
 namespace velmora::testing {
+
+/// A clock for the stores that moves only when the test says so.
+struct ManualClock {
+    QDateTime now = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+
+    void advance(qint64 milliseconds) { now = now.addMSecs(milliseconds); }
+    /// The store reads this object, which must outlive it.
+    std::function<QDateTime()> reader() { return [this] { return now; }; }
+};
 
 inline QByteArray readBytes(const QString &path)
 {

@@ -38,6 +38,16 @@ protected:
     QTemporaryDir m_root;
 };
 
+SavedCode storedVersionOf(const CodeStore &store, const QUuid &id)
+{
+    for (const SavedCode &code : store.codes()) {
+        if (code.id == id)
+            return code;
+    }
+    ADD_FAILURE() << "no stored code with that id";
+    return {};
+}
+
 QStringList namesOf(const QList<SavedCode> &codes)
 {
     QStringList names;
@@ -80,6 +90,8 @@ TEST_F(CodeStoreTest, SaveInsertsFirstThenReplacesInPlace)
 TEST_F(CodeStoreTest, DuplicateNamesTheCopyAfterTheEffectiveName)
 {
     CodeStore store(codesFolder());
+    testing::ManualClock clock;
+    store.setClock(clock.reader());
     struct Row {
         const char *name;
         const char *expected;
@@ -94,12 +106,11 @@ TEST_F(CodeStoreTest, DuplicateNamesTheCopyAfterTheEffectiveName)
         SCOPED_TRACE(row.name);
         const SavedCode original = linkCode(QString::fromUtf8(row.name), QStringLiteral("menu.example"),
                                             utc("2020-01-01T00:00:00Z"));
-        const QDateTime before = QDateTime::currentDateTimeUtc();
         const SavedCode copy = store.duplicate(original);
         EXPECT_EQ(copy.name, QString::fromUtf8(row.expected));
         EXPECT_NE(copy.id, original.id);
-        EXPECT_GE(copy.createdAt, before);
-        EXPECT_GE(copy.updatedAt, copy.createdAt);
+        EXPECT_EQ(copy.createdAt, clock.now);
+        EXPECT_EQ(copy.updatedAt, clock.now);
         EXPECT_EQ(copy.payload, original.payload);
         EXPECT_EQ(copy.style, original.style);
         EXPECT_EQ(store.codes().first(), copy);
@@ -160,6 +171,49 @@ TEST_F(CodeStoreTest, FilteredMatchesEveryTextAndSortsNewestFirst)
     EXPECT_EQ(store.codes().size(), 5);
 }
 
+TEST_F(CodeStoreTest, AnUpdateIsNeverStampedEarlierThanWhatItReplaces)
+{
+    const SavedCode stored = linkCode(QStringLiteral("Menu"), QStringLiteral("m.example"), utc("2025-06-01T12:00:00Z"));
+    seed(stored);
+    CodeStore store(codesFolder());
+    testing::ManualClock clock;
+    store.setClock(clock.reader());
+    struct Row {
+        const char *name;
+        QDateTime clockReads;
+        QDateTime expected;
+    };
+    const Row rows[] = {
+        {"clock set back", utc("2025-05-01T00:00:00Z"), utc("2025-06-01T12:00:00Z")},
+        {"same instant", utc("2025-06-01T12:00:00Z"), utc("2025-06-01T12:00:00Z")},
+        {"clock moved on", utc("2025-06-02T08:00:00Z"), utc("2025-06-02T08:00:00Z")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        clock.now = row.clockReads;
+        SavedCode edited = storedVersionOf(store, stored.id);
+        edited.name += QStringLiteral("!");
+        store.save(edited);
+        EXPECT_EQ(storedVersionOf(store, stored.id).updatedAt, row.expected);
+        EXPECT_EQ(readItem<SavedCode>(stored.id, codesFolder())->updatedAt, row.expected);
+    }
+}
+
+TEST_F(CodeStoreTest, RestoreWritesADeletedCodeBackUnchanged)
+{
+    const SavedCode menu = linkCode(QStringLiteral("Menu"), QStringLiteral("m.example"), utc("2024-01-01T00:00:00Z"));
+    seed(menu);
+    const QString path = QDir(codesFolder()).filePath(itemFileName(menu.id, SavedCode::fileExtension));
+    const QByteArray bytes = readBytes(path);
+    CodeStore store(codesFolder());
+    store.deleteCode(menu.id);
+    ASSERT_FALSE(QFileInfo::exists(path));
+
+    EXPECT_TRUE(store.restore(menu));
+    EXPECT_EQ(store.codes(), QList<SavedCode>{menu});
+    EXPECT_EQ(readBytes(path), bytes);
+}
+
 TEST_F(CodeStoreTest, DeleteRemovesFromTheListEvenWhenTheFileStays)
 {
     const SavedCode kept = linkCode(QStringLiteral("Kept"), QStringLiteral("k.example"), utc("2024-01-01T00:00:00Z"));
@@ -169,10 +223,10 @@ TEST_F(CodeStoreTest, DeleteRemovesFromTheListEvenWhenTheFileStays)
     CodeStore store(codesFolder());
     QSignalSpy changed(&store, &CodeStore::codesChanged);
 
-    store.deleteCode(gone);
+    store.deleteCode(gone.id);
     EXPECT_EQ(namesOf(store.codes()), QStringList{QStringLiteral("Kept")});
     EXPECT_EQ(entries(codesFolder()), QStringList{itemFileName(kept.id, SavedCode::fileExtension)});
-    store.deleteCode(gone); // already gone: still a notification, no error
+    store.deleteCode(gone.id); // already gone: still a notification, no error
     EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(store.lastError().isEmpty());
 
@@ -180,7 +234,7 @@ TEST_F(CodeStoreTest, DeleteRemovesFromTheListEvenWhenTheFileStays)
     const QString blocked = QDir(codesFolder()).filePath(itemFileName(kept.id, SavedCode::fileExtension));
     ASSERT_TRUE(QFile::remove(blocked));
     ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inner")));
-    store.deleteCode(kept);
+    store.deleteCode(kept.id);
     EXPECT_TRUE(store.codes().isEmpty());
     EXPECT_EQ(store.lastError(), QStringLiteral("Couldn't delete “Kept”: ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
 }
@@ -192,8 +246,8 @@ TEST_F(CodeStoreTest, AFailedSaveKeepsTheEditAndReportsOnce)
     const SavedCode blank = linkCode(QStringLiteral("   "), QStringLiteral("menu.example"), utc("2024-01-01T00:00:00Z"));
     {
         testing::FailingWrites failing(codesFolder());
-        store.save(blank);
-        store.save(blank);
+        EXPECT_FALSE(store.save(blank));
+        EXPECT_FALSE(store.save(blank));
     }
     ASSERT_EQ(errors.count(), 1);
     const QString prefix = QStringLiteral("Couldn't save “menu.example”: ");
@@ -201,9 +255,11 @@ TEST_F(CodeStoreTest, AFailedSaveKeepsTheEditAndReportsOnce)
     EXPECT_GT(store.lastError().size(), prefix.size());
     EXPECT_EQ(store.codes().size(), 1);
     EXPECT_TRUE(entries(codesFolder()).isEmpty());
+    EXPECT_FALSE(store.isStored(blank.id)) << "kept in the list, but not on disk";
 
     // A later success leaves the message as it was.
-    store.save(blank);
+    EXPECT_TRUE(store.save(blank));
+    EXPECT_TRUE(store.isStored(blank.id));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_TRUE(store.lastError().startsWith(prefix));
 }
@@ -245,7 +301,7 @@ TEST_F(CodeStoreTest, ALegacyFileBesideAnEarlierImportIsImportedOnceToo)
     {
         CodeStore store(codesFolder());
         ASSERT_EQ(store.codes().size(), 1);
-        store.deleteCode(store.codes().first());
+        store.deleteCode(store.codes().first().id);
     }
     EXPECT_FALSE(QFileInfo::exists(legacyPath()));
     EXPECT_EQ(readBytes(legacyPath() + QStringLiteral(".migrated")), legacy);

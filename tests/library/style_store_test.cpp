@@ -62,7 +62,7 @@ TEST_F(StyleStoreTest, StartersAreSeededOncePerInstallation)
 
     // Deleting them all and starting again brings none back.
     for (const SavedStyle &style : newestFirst)
-        store.deleteStyle(style);
+        store.deleteStyle(style.id);
     StyleStore again(folder());
     again.seedStartersIfNeeded();
     EXPECT_TRUE(again.styles().isEmpty());
@@ -108,6 +108,8 @@ TEST_F(StyleStoreTest, SavingUnderAnExistingNameUpdatesThatPreset)
 {
     preset(QStringLiteral("Other"));
     StyleStore store(folder());
+    testing::ManualClock clock;
+    store.setClock(clock.reader());
     QSignalSpy changed(&store, &StyleStore::stylesChanged);
 
     QRStyle first;
@@ -116,8 +118,10 @@ TEST_F(StyleStoreTest, SavingUnderAnExistingNameUpdatesThatPreset)
     ASSERT_EQ(store.styles().size(), 2);
     const SavedStyle created = store.styles().first();
     EXPECT_EQ(created.name, QStringLiteral("Brand"));
-    EXPECT_EQ(created.createdAt, created.updatedAt);
+    EXPECT_EQ(created.createdAt, clock.now);
+    EXPECT_EQ(created.updatedAt, clock.now);
 
+    clock.advance(1);
     QRStyle second;
     second.eyeShape = EyeShape::leaf;
     store.saveStyle(QStringLiteral("brand"), second);
@@ -127,7 +131,7 @@ TEST_F(StyleStoreTest, SavingUnderAnExistingNameUpdatesThatPreset)
     EXPECT_EQ(updated.name, QStringLiteral("Brand"));
     EXPECT_EQ(updated.style, second);
     EXPECT_EQ(updated.createdAt, created.createdAt);
-    EXPECT_GT(updated.updatedAt, created.updatedAt);
+    EXPECT_EQ(updated.updatedAt, clock.now);
     EXPECT_EQ(readItem<SavedStyle>(updated.id, folder())->style, second);
     EXPECT_EQ(changed.count(), 2);
 
@@ -151,6 +155,9 @@ TEST_F(StyleStoreTest, RenameSetsTheNameAsGivenAndIgnoresUnknownIds)
 {
     const SavedStyle existing = preset(QStringLiteral("Dots"));
     StyleStore store(folder());
+    testing::ManualClock clock;
+    clock.now = existing.updatedAt.addSecs(60);
+    store.setClock(clock.reader());
     QSignalSpy changed(&store, &StyleStore::stylesChanged);
 
     store.rename(QUuid::createUuid(), QStringLiteral("Nobody"));
@@ -160,8 +167,27 @@ TEST_F(StyleStoreTest, RenameSetsTheNameAsGivenAndIgnoresUnknownIds)
     store.rename(existing.id, QStringLiteral("Round dots"));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(store.styles().first().name, QStringLiteral("Round dots"));
-    EXPECT_GT(store.styles().first().updatedAt, existing.updatedAt);
+    EXPECT_EQ(store.styles().first().updatedAt, clock.now);
     EXPECT_EQ(readItem<SavedStyle>(existing.id, folder()), testing::asStored(store.styles().first()));
+}
+
+TEST_F(StyleStoreTest, AnEditIsNeverStampedEarlierThanWhatItReplaces)
+{
+    // A clock set back (by hand, or by a time sync) after the last edit.
+    const SavedStyle existing = testing::asStored(preset(QStringLiteral("Brand")));
+    StyleStore store(folder());
+    testing::ManualClock clock;
+    clock.now = existing.updatedAt.addSecs(-3600);
+    store.setClock(clock.reader());
+
+    store.saveStyle(QStringLiteral("Brand"), QRStyle());
+    EXPECT_EQ(store.styles().first().updatedAt, existing.updatedAt);
+    store.rename(existing.id, QStringLiteral("Brand 2"));
+    EXPECT_EQ(store.styles().first().updatedAt, existing.updatedAt);
+
+    clock.now = existing.updatedAt.addSecs(5);
+    store.rename(existing.id, QStringLiteral("Brand 3"));
+    EXPECT_EQ(store.styles().first().updatedAt, clock.now);
 }
 
 TEST_F(StyleStoreTest, FailedWritesNameThePresetInTheMessage)

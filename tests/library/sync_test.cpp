@@ -12,7 +12,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +165,14 @@ TEST_F(SyncTest, StartersGoToTheSynchronisedFolderUnlessPresetsAreThere)
     EXPECT_EQ(entries(m_root.filePath(QStringLiteral("sync/Styles"))).size(), 6);
 }
 
+/// Runs the event loop until `monitor` has looked at its folder again and
+/// gathers no further batch.
+bool waitForLook(const UbiquityMonitor &monitor, const QSignalSpy &looks)
+{
+    const qsizetype before = looks.count();
+    return waitFor([&] { return looks.count() > before && !monitor.isSettling(); }, 20000);
+}
+
 TEST(UbiquityMonitor, TriggersOncePerBatchOfRealChanges)
 {
     QTemporaryDir folder;
@@ -175,8 +182,9 @@ TEST(UbiquityMonitor, TriggersOncePerBatchOfRealChanges)
 
     int triggers = 0;
     auto monitor = std::make_unique<UbiquityMonitor>(folder.path(), QStringLiteral("velmoracode"), [&] { ++triggers; });
+    QSignalSpy looks(monitor.get(), &UbiquityMonitor::looked);
+    const auto settle = [&] { ASSERT_TRUE(waitForLook(*monitor, looks)); };
     monitor->start();
-    const auto settle = [] { QThread::msleep(20); waitFor([] { return false; }, 4 * UbiquityMonitor::settleMilliseconds); };
     settle();
     EXPECT_EQ(triggers, 1) << "one trigger when watching starts";
 
@@ -223,13 +231,13 @@ TEST(UbiquityMonitor, TriggersOncePerBatchOfRealChanges)
         EXPECT_FALSE(pipe.blockedSomebody());
         EXPECT_EQ(triggers, 0);
     }
-    settle();
+    settle(); // the pipe went away
 
     // Once released, nothing arrives any more.
     monitor.reset();
     triggers = 0;
     writeFromAnotherProcess(folder.path(), QUuid::createUuid(), QStringLiteral("late"));
-    settle();
+    QCoreApplication::processEvents();
     EXPECT_EQ(triggers, 0);
 }
 
@@ -242,8 +250,9 @@ TEST(UbiquityMonitor, KeepsWatchingAFolderRemovedAndCreatedAgain)
     ASSERT_TRUE(QDir().mkpath(folder));
     int triggers = 0;
     UbiquityMonitor monitor(folder, QStringLiteral("velmoracode"), [&] { ++triggers; });
+    QSignalSpy looks(&monitor, &UbiquityMonitor::looked);
+    const auto settle = [&] { ASSERT_TRUE(waitForLook(monitor, looks)); };
     monitor.start();
-    const auto settle = [] { QThread::msleep(20); waitFor([] { return false; }, 4 * UbiquityMonitor::settleMilliseconds); };
     settle();
     writeFromAnotherProcess(folder, QUuid::createUuid(), QStringLiteral("first"));
     settle();
@@ -255,8 +264,7 @@ TEST(UbiquityMonitor, KeepsWatchingAFolderRemovedAndCreatedAgain)
 
     ASSERT_TRUE(QDir().mkpath(folder));
     writeFromAnotherProcess(folder, QUuid::createUuid(), QStringLiteral("restored"));
-    settle();
-    EXPECT_GE(triggers, 2) << "a record in the new folder";
+    EXPECT_TRUE(waitFor([&] { return triggers >= 2 && !monitor.isSettling(); }, 20000)) << "a record in the new folder";
 
     triggers = 0;
     writeFromAnotherProcess(folder, QUuid::createUuid(), QStringLiteral("later"));

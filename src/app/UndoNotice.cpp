@@ -1,0 +1,89 @@
+#include "app/UndoNotice.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace velmora {
+
+namespace {
+constexpr int bottomMargin = 16;
+} // namespace
+
+UndoNotice::UndoNotice(QWidget *host) : QFrame(host), m_host(host)
+{
+    setObjectName(QStringLiteral("undoNotice"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
+
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("undoNotice.text"));
+    m_text->setTextFormat(Qt::PlainText); // names are shown as typed
+    m_text->setForegroundRole(QPalette::ToolTipText);
+    m_undo = new QPushButton(tr("&Undo"), this);
+    m_undo->setObjectName(QStringLiteral("undoNotice.undo"));
+    m_undo->setAccessibleName(tr("Undo"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 6, 6, 6);
+    row->setSpacing(12);
+    row->addWidget(m_text, 1);
+    row->addWidget(m_undo);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("undoNotice.timer"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(shownMilliseconds);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_undoAction = nullptr;
+        hide();
+    });
+    connect(m_undo, &QPushButton::clicked, this, [this] {
+        auto undo = std::move(m_undoAction);
+        m_undoAction = nullptr;
+        m_timer->stop();
+        hide();
+        if (undo)
+            undo();
+    });
+
+    host->installEventFilter(this);
+    hide();
+}
+
+void UndoNotice::present(const QString &text, std::function<void()> undo)
+{
+    m_text->setText(text);
+    setAccessibleName(text);
+    m_undoAction = std::move(undo);
+    place();
+    show();
+    raise();
+    m_timer->start();
+}
+
+QString UndoNotice::text() const
+{
+    return m_text->text();
+}
+
+bool UndoNotice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void UndoNotice::place()
+{
+    adjustSize();
+    const int width = std::min(sizeHint().width(), std::max(0, m_host->width() - 2 * bottomMargin));
+    resize(width, sizeHint().height());
+    move((m_host->width() - width) / 2, m_host->height() - height() - bottomMargin);
+}
+
+} // namespace velmora
