@@ -20,7 +20,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int maxVisibleLines = 10; // longer texts scroll inside the block
 constexpr qreal padding = 10;
 constexpr qreal cornerRadius = 8;
 
@@ -45,6 +44,7 @@ EncodedTextBlock::EncodedTextBlock(QWidget *parent) : QWidget(parent)
     m_textView->setLineWrapMode(QTextEdit::WidgetWidth);
     m_textView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textView->document()->setDocumentMargin(padding);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(captionFont(font()).pointSizeF());
@@ -106,13 +106,9 @@ void EncodedTextBlock::fitTextHeight()
 {
     QTextDocument *document = m_textView->document();
     document->setTextWidth(m_textView->viewport()->width());
-    const QFontMetricsF metrics(m_textView->font());
-    const qreal cap = metrics.lineSpacing() * maxVisibleLines + 2 * padding;
-    const qreal height = std::min(document->size().height(), cap);
+    // The whole text shows: the output column is the one thing that scrolls.
+    const qreal height = document->size().height();
     m_textView->setFixedHeight(static_cast<int>(std::ceil(height)) + 2 * m_textView->frameWidth());
-    m_textView->setVerticalScrollBarPolicy(document->size().height() > cap
-                                               ? Qt::ScrollBarAsNeeded
-                                               : Qt::ScrollBarAlwaysOff);
 }
 
 void EncodedTextBlock::resizeEvent(QResizeEvent *event)

@@ -74,6 +74,8 @@ LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent) : QWidget(pare
     m_search->setObjectName(QStringLiteral("sidebar.search"));
     m_search->setPlaceholderText(tr("Search codes"));
     m_search->setClearButtonEnabled(true);
+    m_search->setAccessibleName(tr("Search codes"));
+    m_search->installEventFilter(this);
     m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(8, 0, 8, 0);
@@ -185,6 +187,12 @@ LibrarySidebar::StatePanel LibrarySidebar::buildStatePanel(const QString &object
 QSize LibrarySidebar::sizeHint() const
 {
     return {idealColumnWidth, QWidget::sizeHint().height()};
+}
+
+void LibrarySidebar::focusSearch()
+{
+    m_search->setFocus(Qt::ShortcutFocusReason);
+    m_search->selectAll();
 }
 
 void LibrarySidebar::setQuery(const QString &query)
@@ -313,11 +321,19 @@ bool LibrarySidebar::eventFilter(QObject *watched, QEvent *event)
 {
     // The right button only opens the row menu, which acts on the row under
     // the pointer: it must not select (and so open) that row first.
-    if (watched == m_list->viewport()
+    if (m_list && watched == m_list->viewport()
         && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
             || event->type() == QEvent::MouseButtonDblClick)
         && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
         return true;
+    // Escape in a search field with text clears the search.
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !m_search->text().isEmpty()) {
+            m_search->clear();
+            return true;
+        }
+    }
     // The Delete key removes the selected row, as a full swipe would.
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -34,6 +34,10 @@ public:
 
     /// The search text as typed; empty shows every code.
     QString query() const { return m_query; }
+    /// Puts the keyboard focus in the search field with its text selected
+    /// (Ctrl+F); Escape there clears the search.
+    void focusSearch();
+
     /// Shows `query` in the search field and filters; no signal, nothing when equal.
     void setQuery(const QString &query);
 

@@ -3,6 +3,7 @@
 #include "app/CodeEditorView.h"
 #include "app/CommandBus.h"
 #include "app/ContentView.h"
+#include "app/LibrarySidebar.h"
 #include "app/SymbolIcons.h"
 #include "app/UpdateChecker.h"
 #include "app/WheelGuard.h"
@@ -69,26 +70,26 @@ void MainWindow::buildMenus(CommandBus *commands, UpdateChecker *updater)
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("menu.file"));
-    connect(addCommand(file, QStringLiteral("action.newCode"), tr("New Code"), QStringLiteral("plus"),
+    connect(addCommand(file, QStringLiteral("action.newCode"), tr("&New Code"), QStringLiteral("plus"),
                        QKeySequence(Qt::CTRL | Qt::Key_N)),
             &QAction::triggered, commands, &CommandBus::raiseNewCode);
     file->addSeparator();
-    connect(addCommand(file, QStringLiteral("action.saveToLibrary"), tr("Save to Library"),
+    connect(addCommand(file, QStringLiteral("action.saveToLibrary"), tr("&Save to Library"),
                        QStringLiteral("tray.and.arrow.down"), QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, commands, &CommandBus::raiseSaveToLibrary);
-    connect(addCommand(file, QStringLiteral("action.exportCode"), tr("Export\u2026"),
+    connect(addCommand(file, QStringLiteral("action.exportCode"), tr("&Export\u2026"),
                        QStringLiteral("square.and.arrow.down"), QKeySequence(Qt::CTRL | Qt::Key_E)),
             &QAction::triggered, commands, &CommandBus::raiseExportCode);
-    connect(addCommand(file, QStringLiteral("action.copyImage"), tr("Copy Code"),
+    connect(addCommand(file, QStringLiteral("action.copyImage"), tr("&Copy Code"),
                        QStringLiteral("doc.on.doc"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)),
             &QAction::triggered, commands, &CommandBus::raiseCopyImage);
     file->addSeparator();
-    connect(addCommand(file, QStringLiteral("action.addSamples"), tr("Add Sample Codes"),
+    connect(addCommand(file, QStringLiteral("action.addSamples"), tr("&Add Sample Codes"),
                        QStringLiteral("sparkles"), {}),
             &QAction::triggered, commands, &CommandBus::raiseAddSamples);
     file->addSeparator();
-    QAction *quit = addCommand(file, QStringLiteral("action.quit"), tr("Quit"), {},
+    QAction *quit = addCommand(file, QStringLiteral("action.quit"), tr("&Quit"), {},
                                QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     // Through the window's close, which asks about unsaved work first.
@@ -100,15 +101,21 @@ void MainWindow::buildMenus(CommandBus *commands, UpdateChecker *updater)
         },
         Qt::QueuedConnection);
 
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("menu.edit"));
+    QAction *find = addCommand(edit, QStringLiteral("action.find"), tr("&Find Codes"),
+                               QStringLiteral("magnifyingglass"), QKeySequence::Find);
+    connect(find, &QAction::triggered, this, [this] { m_content->sidebar()->focusSearch(); });
+
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("menu.help"));
     if (updater) {
         QAction *check = addCommand(help, QStringLiteral("action.checkForUpdates"),
-                                    tr("Check for Updates\u2026"), {}, {});
+                                    tr("Check for &Updates\u2026"), {}, {});
         connect(check, &QAction::triggered, updater, &UpdateChecker::checkNow);
         help->addSeparator();
     }
-    QAction *about = addCommand(help, QStringLiteral("action.about"), tr("About Velmora"), {}, {});
+    QAction *about = addCommand(help, QStringLiteral("action.about"), tr("&About Velmora"), {}, {});
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
 }

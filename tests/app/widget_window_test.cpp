@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QContextMenuEvent>
 #include <QClipboard>
 #include <QComboBox>
@@ -569,11 +570,11 @@ TEST_F(MainWindowTest, MenusRaiseTheirCommands)
         std::int64_t (CommandBus::*counter)() const;
     };
     const Row rows[] = {
-        {"action.newCode", QStringLiteral("New Code"), QKeySequence(QStringLiteral("Ctrl+N")), &CommandBus::newCode},
-        {"action.saveToLibrary", QStringLiteral("Save to Library"), QKeySequence(QStringLiteral("Ctrl+S")), &CommandBus::saveToLibrary},
-        {"action.exportCode", QStringLiteral("Export\u2026"), QKeySequence(QStringLiteral("Ctrl+E")), &CommandBus::exportCode},
-        {"action.copyImage", QStringLiteral("Copy Code"), QKeySequence(QStringLiteral("Ctrl+Shift+C")), &CommandBus::copyImage},
-        {"action.addSamples", QStringLiteral("Add Sample Codes"), QKeySequence(), &CommandBus::addSamples},
+        {"action.newCode", QStringLiteral("&New Code"), QKeySequence(QStringLiteral("Ctrl+N")), &CommandBus::newCode},
+        {"action.saveToLibrary", QStringLiteral("&Save to Library"), QKeySequence(QStringLiteral("Ctrl+S")), &CommandBus::saveToLibrary},
+        {"action.exportCode", QStringLiteral("&Export\u2026"), QKeySequence(QStringLiteral("Ctrl+E")), &CommandBus::exportCode},
+        {"action.copyImage", QStringLiteral("&Copy Code"), QKeySequence(QStringLiteral("Ctrl+Shift+C")), &CommandBus::copyImage},
+        {"action.addSamples", QStringLiteral("&Add Sample Codes"), QKeySequence(), &CommandBus::addSamples},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.action);
@@ -964,4 +965,30 @@ TEST_F(MainWindowTest, ADeleteCanBeUndone)
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), bytes) << "written back unchanged";
     EXPECT_EQ(store.codes(), QList<SavedCode>{stored});
+}
+
+TEST_F(MainWindowTest, CtrlFFindsAndEscapeClearsTheSearch)
+{
+    press(Qt::Key_S); // nothing to save; the focus stays in the content
+    auto *search = child<QLineEdit>(sidebar(), QStringLiteral("sidebar.search"));
+    press(Qt::Key_F);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClicks(search, QStringLiteral("wifi"));
+    EXPECT_EQ(content().query(), QStringLiteral("wifi"));
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(content().query(), QString());
+
+    // Every menu and menu item has an access letter.
+    for (QAction *entry : window.menuBar()->actions()) {
+        QMenu *menu = entry->menu();
+        ASSERT_TRUE(menu);
+        SCOPED_TRACE(menu->title().toStdString());
+        EXPECT_TRUE(menu->title().contains(QLatin1Char('&')));
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator()) {
+                EXPECT_TRUE(action->text().contains(QLatin1Char('&'))) << action->text().toStdString();
+            }
+        }
+    }
 }
