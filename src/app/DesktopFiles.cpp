@@ -140,6 +140,9 @@ void DesktopFiles::openOne(const QString &path, StyleUse styleUse)
         if (!code)
             return refuse(tr("it is not a valid Velmora code (%1).").arg(why));
         // The library's own copy wins: it may be newer than a file sent around.
+        // Unsaved work in the window is asked about first; Cancel keeps it.
+        if (code->id != m_content->draft().id && !m_content->mayLeaveDraft())
+            return;
         const std::optional<SavedCode> stored = storedVersion(m_store->codes(), code->id);
         m_content->openCode(stored.value_or(*code));
         return;
