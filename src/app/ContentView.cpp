@@ -100,6 +100,7 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     m_editor->setFormat(m_format);
     m_editor->setExportSize(m_size);
     m_editor->setCode(m_draft);
+    m_openedAs = m_draft;
     regenerateIfNeeded();
 
     m_undoNotice = new UndoNotice(this);
@@ -124,8 +125,9 @@ bool ContentView::draftNeedsSaving() const
 {
     if (storedVersion(m_store->codes(), m_draft.id))
         return hasUnsavedChanges(m_draft, *m_store);
-    // A new code that was never given content has nothing to lose.
-    return !encodedText(m_draft.payload).isEmpty();
+    // A new code that was never given content has nothing to lose, and one
+    // opened from a file loses nothing until it is edited.
+    return !encodedText(m_draft.payload).isEmpty() && hasUnsavedChanges(m_draft, m_openedAs);
 }
 
 bool ContentView::mayLeaveDraft()
@@ -147,14 +149,14 @@ void ContentView::newCode()
 {
     if (!mayLeaveDraft())
         return;
-    setDraft(SavedCode());
+    replaceDraft(SavedCode());
     setSelection(std::nullopt);
     m_editor->focusFirstContentField();
 }
 
 void ContentView::openCode(const SavedCode &code)
 {
-    setDraft(code);
+    replaceDraft(code);
     setSelection(code.id);
 }
 
@@ -176,7 +178,7 @@ void ContentView::select(std::optional<QUuid> selection)
     }
     m_selection = selection;
     // The answer may have been Save, which reloads the list.
-    setDraft(storedVersion(m_store->codes(), *selection).value_or(*stored));
+    replaceDraft(storedVersion(m_store->codes(), *selection).value_or(*stored));
 }
 
 void ContentView::deleteCode(QUuid id)
@@ -186,7 +188,7 @@ void ContentView::deleteCode(QUuid id)
     if (m_selection == id)
         setSelection(std::nullopt);
     if (m_draft.id == id)
-        setDraft(SavedCode());
+        replaceDraft(SavedCode());
     if (!deleted)
         return;
     QPointer<CodeStore> store(m_store);
@@ -239,6 +241,12 @@ void ContentView::presentExport(const QByteArray &bytes, ExportFormat format,
         if (self)
             self->writeExport(offer, path);
     });
+}
+
+void ContentView::replaceDraft(const SavedCode &draft)
+{
+    m_openedAs = draft;
+    setDraft(draft);
 }
 
 void ContentView::setDraft(const SavedCode &draft)

@@ -128,6 +128,9 @@ signals:
     void titleChanged(const QString &title);
 
 private:
+    /// A different code becomes the draft (new, opened, selected).
+    void replaceDraft(const SavedCode &draft);
+    /// The draft as edited.
     void setDraft(const SavedCode &draft);
     void regenerateIfNeeded();
     void setSelection(std::optional<QUuid> selection);
@@ -140,6 +143,7 @@ private:
     CodeStore *m_store;
 
     SavedCode m_draft;
+    SavedCode m_openedAs; // the draft as it was when it became the draft
     std::optional<MatrixKey> m_matrixKey; // key of m_matrix and m_problem
     std::optional<QRMatrix> m_matrix;
     std::optional<QString> m_problem;

@@ -859,8 +859,18 @@ TEST(DraftSafety, NothingIsAskedWithoutUnsavedWork)
     bus.raiseSaveToLibrary();
     bus.raiseNewCode(); // saved and unchanged
     EXPECT_EQ(prompts, 0);
-    EXPECT_TRUE(window.close());
+
+    // A code opened from a file, not in the library: nothing to lose until edited.
+    SavedCode sent;
+    sent.payload.link.url = QStringLiteral("sent.example");
+    window.content()->openCode(sent);
+    bus.raiseNewCode();
     EXPECT_EQ(prompts, 0);
+    window.content()->openCode(sent);
+    QTest::keyClicks(child<QLineEdit>(window, QStringLiteral("nameField")), QStringLiteral("Mine"));
+    bus.raiseNewCode();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(window.content()->draft().name, QStringLiteral("Mine")) << "Cancel keeps it";
 }
 
 TEST_F(MainWindowTest, AFailedSaveStaysUnsavedAndCtrlSRetries)
