@@ -50,6 +50,8 @@ QRStyle gradientWithLogo()
     QImageWriter(&buffer, "png").write(image);
 
     QRStyle style;
+    // Saturated, so that every step of the hue drag is a visible change.
+    style.foreground = {0.85, 0.25, 0.15, 1};
     style.moduleShape = ModuleShape::rounded;
     style.eyeShape = EyeShape::rounded;
     style.gradientEnabled = true;
