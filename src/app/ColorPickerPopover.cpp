@@ -351,6 +351,18 @@ void ColorPickerPopover::popUpBeside(QWidget *anchor)
         square->setFocus(Qt::PopupFocusReason);
 }
 
+void ColorPickerPopover::paintEvent(QPaintEvent *)
+{
+    // A popup has no window frame of its own: a hairline keeps it apart
+    // from the window under it.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.25f);
+    painter.setPen(line);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void ColorPickerPopover::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {

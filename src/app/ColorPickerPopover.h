@@ -37,6 +37,7 @@ public:
     void popUpBeside(QWidget *anchor);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,11 +45,9 @@ StylePresetRow::StylePresetRow(StyleStore *store, QWidget *parent)
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("stylePresetMenu"));
-    m_button = new QToolButton(this);
+    m_button = new QPushButton(this);
     m_button->setObjectName(QStringLiteral("stylePresetButton"));
     m_button->setAccessibleName(tr("Style"));
-    m_button->setPopupMode(QToolButton::InstantPopup);
-    m_button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_button->setMenu(m_menu);
 
@@ -95,8 +92,10 @@ void StylePresetRow::rebuildMenu()
     }
     for (const SavedStyle &saved : sorted) {
         QAction *entry = m_menu->addAction(saved.effectiveName());
-        entry->setCheckable(true);
-        entry->setChecked(saved.style == m_style);
+        // Only equal presets carry the check mark; the rest show no empty box.
+        const bool equal = saved.style == m_style;
+        entry->setCheckable(equal);
+        entry->setChecked(equal);
         const QRStyle style = saved.style;
         connect(entry, &QAction::triggered, this, [this, style] { emit styleApplied(style); });
     }

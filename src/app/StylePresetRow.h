@@ -17,7 +17,7 @@
 class QDialog;
 class QLineEdit;
 class QMenu;
-class QToolButton;
+class QPushButton;
 
 namespace velmora {
 
@@ -68,7 +68,7 @@ private:
 
     StyleStore *m_store;
     QRStyle m_style;
-    QToolButton *m_button = nullptr;
+    QPushButton *m_button = nullptr;
     QMenu *m_menu = nullptr;
     ThumbnailCache *m_swatches = nullptr;
     QPointer<QDialog> m_prompt;

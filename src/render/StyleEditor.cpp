@@ -208,6 +208,9 @@ QComboBox *StyleEditor::addPicker(QFormLayout *form, const QString &label,
     auto *picker = new QComboBox(form->parentWidget());
     picker->setObjectName(QString::fromLatin1(objectName));
     picker->setAccessibleName(label);
+    // Long entries ("Medium — ~15% recoverable") elide rather than widen the column.
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->setMinimumContentsLength(8);
     ignoreWheelUnlessFocused(picker);
     for (Enum value : values)
         picker->addItem(text(value));
@@ -307,10 +310,12 @@ void StyleEditor::buildColorSection()
     QFormLayout *form = addSection(QStringLiteral("color"), tr("Color"));
     addColorField(form, tr("Foreground"), "foregroundField", false, &QRStyle::foreground);
 
-    auto *gradient = new QCheckBox(form->parentWidget());
+    // Toggles carry their own text in the field column, so that the long
+    // "Transparent background" does not widen every label of the form.
+    auto *gradient = new QCheckBox(tr("Gradient"), form->parentWidget());
     gradient->setObjectName(QStringLiteral("gradientToggle"));
     gradient->setAccessibleName(tr("Gradient"));
-    form->addRow(tr("Gradient"), gradient);
+    form->addRow(QString(), gradient);
     connect(gradient, &QCheckBox::toggled, this,
             [this](bool on) { edit([&](QRStyle &s) { s.gradientEnabled = on; }); });
     onRefresh([this, gradient] { gradient->setChecked(m_style.gradientEnabled); });
@@ -352,10 +357,10 @@ void StyleEditor::buildColorSection()
                                           : 0);
     });
 
-    auto *transparent = new QCheckBox(form->parentWidget());
+    auto *transparent = new QCheckBox(tr("Transparent background"), form->parentWidget());
     transparent->setObjectName(QStringLiteral("transparentToggle"));
     transparent->setAccessibleName(tr("Transparent background"));
-    form->addRow(tr("Transparent background"), transparent);
+    form->addRow(QString(), transparent);
     connect(transparent, &QCheckBox::toggled, this,
             [this](bool on) { edit([&](QRStyle &s) { s.transparentBackground = on; }); });
     onRefresh([this, transparent] { transparent->setChecked(m_style.transparentBackground); });
