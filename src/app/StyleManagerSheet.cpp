@@ -50,7 +50,7 @@ StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
     // Queued: the row goes away with the list it sits in.
     connect(
         trash, &QToolButton::clicked, this,
-        [this] { m_store->deleteStyle(m_saved); }, Qt::QueuedConnection);
+        [this] { m_store->deleteStyle(m_saved.id); }, Qt::QueuedConnection);
 }
 
 bool StyleManagerRow::eventFilter(QObject *watched, QEvent *event)
@@ -184,7 +184,7 @@ void StyleManagerSheet::keyPressEvent(QKeyEvent *event)
         const QList<StyleManagerRow *> shown = rows();
         const int at = m_list->currentRow();
         if (at < shown.size()) {
-            m_store->deleteStyle(shown[at]->saved());
+            m_store->deleteStyle(shown[at]->saved().id);
             event->accept();
             return;
         }
