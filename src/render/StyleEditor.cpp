@@ -1,10 +1,10 @@
 #include "render/StyleEditor.h"
 
 #include "app/ColorField.h"
-#include "app/FocusedWheelFilter.h"
 #include "app/PanelHeader.h"
 #include "app/StylePresetRow.h"
 #include "app/SymbolIcons.h"
+#include "app/WheelGuard.h"
 #include "render/StyleChecks.h"
 
 #include <QCheckBox>
@@ -106,6 +106,9 @@ double StyleEditor::roundedAngle(double degrees)
 StyleEditor::StyleEditor(StyleStore *presets, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("styleEditor"));
+    // Pickers, sliders and the stepper take the wheel only once focused, so
+    // scrolling the long form never changes the style by accident.
+    WheelGuard::install();
     m_sections = new QVBoxLayout(this);
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(16);
@@ -211,7 +214,6 @@ QComboBox *StyleEditor::addPicker(QFormLayout *form, const QString &label,
     // Long entries ("Medium — ~15% recoverable") elide rather than widen the column.
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     picker->setMinimumContentsLength(8);
-    ignoreWheelUnlessFocused(picker);
     for (Enum value : values)
         picker->addItem(text(value));
     form->addRow(label, picker);
@@ -238,7 +240,6 @@ QSlider *StyleEditor::addFractionSlider(QFormLayout *form, const QString &label,
     slider->setAccessibleName(label);
     slider->setRange(0, sliderSteps);
     slider->setPageStep(sliderSteps / 10);
-    ignoreWheelUnlessFocused(slider);
     form->addRow(label, slider);
     connect(slider, &QSlider::valueChanged, this, [this, min, max, field](int value) {
         edit([&](QRStyle &style) { style.*field = min + (max - min) * value / sliderSteps; });
@@ -336,7 +337,6 @@ void StyleEditor::buildColorSection()
     angle->setRange(0, 360 * angleStepsPerDegree);
     angle->setSingleStep(angleStepsPerDegree);
     angle->setPageStep(15 * angleStepsPerDegree);
-    ignoreWheelUnlessFocused(angle);
     auto *degrees = new QLabel(angleRow);
     degrees->setObjectName(QStringLiteral("angleLabel"));
     degrees->setFixedWidth(angleLabelWidth);
@@ -464,7 +464,6 @@ void StyleEditor::buildScanningSection()
     quietZone->setAccessibleName(tr("Quiet zone"));
     quietZone->setRange(0, maxQuietZone);
     quietZone->setAlignment(Qt::AlignRight);
-    ignoreWheelUnlessFocused(quietZone);
     form->addRow(tr("Quiet zone"), quietZone);
     connect(quietZone, &QSpinBox::valueChanged, this,
             [this](int value) { edit([&](QRStyle &s) { s.quietZone = value; }); });
