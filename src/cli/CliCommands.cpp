@@ -1,37 +1,89 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CliOutput.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <dlfcn.h>
 
 namespace velmora {
 
-// One line per command, in the order --help lists them. Each names the
-// factory defined in the command's own file (e.g. EncodeCommand.cpp), which
-// is also listed in this folder's CMakeLists.txt.
-#define VELMORA_CLI_COMMANDS(COMMAND)                                                            \
-    COMMAND(encodeCommand)                                                                       \
-    COMMAND(matrixCommand)                                                                       \
-    COMMAND(exportCommand)                                                                       \
-    COMMAND(batchCommand)                                                                        \
-    COMMAND(checkCommand)                                                                        \
-    COMMAND(samplesCommand)                                                                      \
-    COMMAND(startersCommand)                                                                     \
-    COMMAND(libraryCommand)
+// The commands that need no drawing, defined in their own files (e.g.
+// EncodeCommand.cpp) and listed in this folder's CMakeLists.txt.
+CliCommand encodeCommand();
+CliCommand matrixCommand();
+CliCommand samplesCommand();
+CliCommand startersCommand();
+CliCommand libraryCommand();
 
-#define VELMORA_DECLARE_COMMAND(factory) CliCommand factory();
-VELMORA_CLI_COMMANDS(VELMORA_DECLARE_COMMAND)
-#undef VELMORA_DECLARE_COMMAND
+namespace {
+
+/// Names of the commands the drawing module provides.
+const QStringList drawCommandNames{QStringLiteral("export"), QStringLiteral("batch"),
+                                   QStringLiteral("check")};
+
+/// The drawing module's commands; loaded once, on first use. Loading it maps
+/// QtGui, cairo and everything below them, about four fifths of a start-up
+/// that does not need them. Empty, with a message, when it cannot be loaded.
+const std::vector<CliCommand> &drawCommands()
+{
+    static const std::vector<CliCommand> commands = [] {
+        std::vector<CliCommand> loaded;
+        const QString here = QCoreApplication::applicationDirPath();
+        const QStringList candidates{here + QStringLiteral("/" VELMORA_CLI_MODULE),
+                                     here + QStringLiteral("/" VELMORA_CLI_MODULE_INSTALLED)};
+        QString why;
+        for (const QString &path : candidates) {
+            void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+            if (!module) {
+                if (why.isEmpty() || QFileInfo::exists(path))
+                    why = QString::fromLocal8Bit(::dlerror());
+                continue;
+            }
+            using Entry = void (*)(std::vector<CliCommand> *);
+            if (const auto entry = reinterpret_cast<Entry>(::dlsym(module, "velmoraDrawCommands"))) {
+                entry(&loaded);
+                return loaded; // the module stays loaded until the process ends
+            }
+            why = QString::fromLocal8Bit(::dlerror());
+        }
+        printMessage(QCoreApplication::translate("velmora-cli", "cannot load the drawing commands: %1")
+                         .arg(why));
+        return loaded;
+    }();
+    return commands;
+}
+
+} // namespace
 
 const std::vector<CliCommand> &cliCommands()
 {
-#define VELMORA_LIST_COMMAND(factory) factory(),
-    static const std::vector<CliCommand> commands{VELMORA_CLI_COMMANDS(VELMORA_LIST_COMMAND)};
-#undef VELMORA_LIST_COMMAND
+    // In the order --help lists them.
+    static const std::vector<CliCommand> commands = [] {
+        std::vector<CliCommand> all{encodeCommand(), matrixCommand()};
+        for (const CliCommand &command : drawCommands())
+            all.push_back(command);
+        for (auto factory : {samplesCommand, startersCommand, libraryCommand})
+            all.push_back(factory());
+        return all;
+    }();
     return commands;
 }
 
 const CliCommand *findCliCommand(const QString &name)
 {
-    for (const CliCommand &command : cliCommands())
+    // Commands that do not draw are found without loading the drawing module.
+    static const std::vector<CliCommand> plain{encodeCommand(), matrixCommand(), samplesCommand(),
+                                               startersCommand(), libraryCommand()};
+    for (const CliCommand &command : plain)
+        if (command.name == name)
+            return &command;
+    if (!drawCommandNames.contains(name))
+        return nullptr;
+    for (const CliCommand &command : drawCommands())
         if (command.name == name)
             return &command;
     return nullptr;

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -284,4 +286,48 @@ TEST_F(CliTest, HelpListsCommandsKindsAndLevels)
                              "L (low)", "H (high)"})
         EXPECT_TRUE(run.out.contains(word)) << word;
     EXPECT_EQ(runCli({u"matrix"_qs, u"--help"_qs}).out, run.out);
+}
+
+namespace {
+
+/// The shared libraries the dynamic loader opened while velmora-cli ran
+/// `arguments`, as its debug output names them.
+QByteArray librariesLoadedBy(const QStringList &arguments)
+{
+    QTemporaryDir dir;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), dir.filePath(QStringLiteral("loader")));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VELMORA_CLI_PATH), arguments);
+    process.waitForFinished(60000);
+    QByteArray log;
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            log += file.readAll();
+    }
+    return log;
+}
+
+} // namespace
+
+// Start-up time is mostly the loader mapping libraries: the commands that do
+// not draw must not pull in QtGui and cairo.
+TEST_F(CliTest, OnlyTheCommandsThatDrawLoadTheDrawingLibraries)
+{
+    const QStringList link{u"--kind"_qs, u"link"_qs, u"--field"_qs, u"url=https://velmora.example"_qs};
+    for (const QStringList &arguments : {QStringList{u"--version"_qs}, QStringList{u"encode"_qs} + link}) {
+        const QByteArray log = librariesLoadedBy(arguments);
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        ASSERT_TRUE(log.contains("libQt6Core")) << "no loader output to judge by";
+        EXPECT_FALSE(log.contains("libQt6Gui"));
+        EXPECT_FALSE(log.contains("libcairo"));
+    }
+    const QByteArray drawing = librariesLoadedBy(
+        QStringList{u"export"_qs} + link
+        + QStringList{u"--format"_qs, u"png"_qs, u"--size"_qs, u"64"_qs, u"--output"_qs, u"-"_qs});
+    EXPECT_TRUE(drawing.contains("libQt6Gui"));
+    EXPECT_TRUE(drawing.contains("libcairo"));
 }
