@@ -28,6 +28,11 @@ namespace {
 constexpr int formColumnWidth = 340;
 constexpr int outputColumnWidth = 408;
 constexpr int outputPadding = 28;
+// Below this output width the export bar stacks its rows and the padding
+// narrows, so that nothing in the column is cut off in a narrow window.
+constexpr int narrowOutputWidth = 480;
+constexpr int narrowOutputPadding = 12;
+constexpr int narrowestOutputWidth = 210;
 constexpr int outputSpacing = 20;
 constexpr int previewRenderWidth = 1200;
 // A burst of keystrokes writes one share file, once typing pauses.
@@ -216,7 +221,13 @@ QWidget *CodeEditorView::buildOutputColumn()
     areaLayout->setContentsMargins(outputPadding, outputPadding, outputPadding, outputPadding);
     areaLayout->addLayout(row);
     areaLayout->addStretch(1);
-    return scrollingColumn(area, "codeEditor.outputScroll");
+    m_outputLayout = areaLayout;
+    m_outputScroll = scrollingColumn(area, "codeEditor.outputScroll");
+    // Whatever still does not fit scrolls rather than being cut off.
+    m_outputScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_outputScroll->setMinimumWidth(narrowestOutputWidth);
+    m_outputScroll->viewport()->installEventFilter(this);
+    return m_outputScroll;
 }
 
 void CodeEditorView::setCode(const SavedCode &code)
@@ -272,6 +283,19 @@ void CodeEditorView::setExportSize(double size)
 QString CodeEditorView::title() const
 {
     return draftTitle(m_code);
+}
+
+bool CodeEditorView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_outputScroll && watched == m_outputScroll->viewport() && event->type() == QEvent::Resize) {
+        const bool narrow = m_outputScroll->viewport()->width() < narrowOutputWidth;
+        if (narrow != m_exportBar->stacksActions()) {
+            m_exportBar->setStacksActions(narrow);
+            const int padding = narrow ? narrowOutputPadding : outputPadding;
+            m_outputLayout->setContentsMargins(padding, padding, padding, padding);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CodeEditorView::focusFirstContentField()

@@ -17,7 +17,9 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QLineEdit;
+class QScrollArea;
 class QTimer;
 
 namespace velmora {
@@ -90,6 +92,9 @@ signals:
     void titleChanged(const QString &title);
     void shareFileChanged(const std::optional<QString> &path);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildFormColumn(StyleStore *styles);
     QWidget *buildOutputColumn();
@@ -119,6 +124,8 @@ private:
     CodePreview *m_preview = nullptr;
     ExportBar *m_exportBar = nullptr;
     EncodedTextBlock *m_encoded = nullptr;
+    QScrollArea *m_outputScroll = nullptr;
+    QBoxLayout *m_outputLayout = nullptr;
 };
 
 } // namespace velmora

@@ -42,10 +42,10 @@ ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
     column->setSpacing(10);
     column->addWidget(new PanelHeader(tr("Export"), nullptr, this));
 
-    auto *pickers = new QHBoxLayout;
+    auto *pickers = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_pickers = pickers;
     pickers->setSpacing(10);
-    pickers->addWidget(buildFormatPicker());
-    pickers->addSpacing(12);
+    pickers->addWidget(buildFormatPicker(), 0, Qt::AlignLeft);
     pickers->addStretch(1);
     m_sizePicker = new QComboBox(this);
     m_sizePicker->setObjectName(QStringLiteral("sizePicker"));
@@ -53,7 +53,7 @@ ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
     m_sizePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (double size : exportSizes)
         m_sizePicker->addItem(sizeLabel(m_format, size), size);
-    pickers->addWidget(m_sizePicker);
+    pickers->addWidget(m_sizePicker, 0, Qt::AlignLeft);
     column->addLayout(pickers);
 
     m_description = new QLabel(this);
@@ -157,6 +157,8 @@ void ExportBar::setStacksActions(bool stacks)
 {
     m_stacksActions = stacks;
     m_actions->setDirection(stacks ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // The format and size pickers go one under the other as well.
+    m_pickers->setDirection(stacks ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void ExportBar::setCopiedDuration(std::chrono::milliseconds duration)

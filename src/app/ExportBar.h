@@ -56,7 +56,8 @@ public:
     double size() const { return m_size; }
     void setSize(double size);
 
-    /// True stacks the action buttons vertically, false puts them side by side.
+    /// True stacks the action buttons vertically (and the size picker under
+    /// the format picker), false puts them side by side.
     void setStacksActions(bool stacks);
     bool stacksActions() const { return m_stacksActions; }
 
@@ -101,6 +102,7 @@ private:
     QComboBox *m_sizePicker = nullptr;
     QLabel *m_description = nullptr;
     QBoxLayout *m_actions = nullptr;
+    QBoxLayout *m_pickers = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_share = nullptr;

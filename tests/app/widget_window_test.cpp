@@ -1002,3 +1002,32 @@ TEST_F(MainWindowTest, CtrlFFindsAndEscapeClearsTheSearch)
         }
     }
 }
+
+TEST_F(MainWindowTest, ANarrowWindowCutsNothingOffInTheOutputColumn)
+{
+    type("link.url", QStringLiteral("menu.example"));
+    auto *scroll = child<QScrollArea>(editor(), QStringLiteral("codeEditor.outputScroll"));
+    struct Row {
+        const char *name;
+        int width;
+        bool stacked;
+    };
+    const Row rows[] = {{"wide", 1400, false}, {"half a laptop screen", 800, true}, {"narrowest allowed", 0, true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        window.resize(std::max(row.width, window.minimumSizeHint().width()), 600);
+        QApplication::processEvents();
+        EXPECT_LE(window.width(), std::max(row.width, window.minimumSizeHint().width()));
+        EXPECT_EQ(editor().exportBar()->stacksActions(), row.stacked);
+        QWidget *content = scroll->widget();
+        for (const char *name : {"exportButton", "copyButton", "sizePicker"}) {
+            SCOPED_TRACE(name);
+            auto *control = child<QWidget>(*editor().exportBar(), name);
+            const QRect shown(control->mapTo(content, QPoint(0, 0)), control->size());
+            EXPECT_LE(shown.right(), scroll->viewport()->width()) << "cut off at the right";
+        }
+        EXPECT_LE(editor().preview()->mapTo(content, QPoint(editor().preview()->width(), 0)).x(),
+                  scroll->viewport()->width());
+    }
+    EXPECT_LE(window.minimumSizeHint().width(), 800) << "half of a 1600-px screen, 800x600 screens";
+}
