@@ -4,6 +4,7 @@
 #include "app/CodeEditorView.h"
 #include "app/CommandBus.h"
 #include "app/DraftState.h"
+#include "app/ExportBar.h"
 #include "app/LibrarySidebar.h"
 #include "app/UndoNotice.h"
 #include "content/PayloadEncoding.h"
@@ -76,6 +77,8 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     connect(m_editor, &CodeEditorView::saveRequested, this, [this] { save(); });
     connect(m_editor, &CodeEditorView::exportRequested, this, &ContentView::presentExport);
     connect(m_editor, &CodeEditorView::titleChanged, this, &ContentView::titleChanged);
+    connect(m_editor->exportBar(), &ExportBar::shareProblem, this,
+            [this](const QString &message) { showAlert(message); });
 
     // Only changes count: a command raised before the window existed is history.
     connect(commands, &CommandBus::newCodeChanged, this, &ContentView::newCode);

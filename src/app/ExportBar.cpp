@@ -4,6 +4,11 @@
 #include "app/SymbolIcons.h"
 
 #include <QBoxLayout>
+#include <QMimeDatabase>
+#include <QMimeData>
+#include <QGuiApplication>
+#include <QFile>
+#include <QClipboard>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -217,8 +222,23 @@ QMenu *ExportBar::createShareMenu()
     const QString file = QFileInfo(*m_shareFile).absoluteFilePath();
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("shareMenu"));
-    connect(menu->addAction(tr("Open")), &QAction::triggered, menu,
-            [file] { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); });
+    connect(menu->addAction(tr("Open")), &QAction::triggered, this, [this, file] {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            emit shareProblem(tr("Couldn't open “%1”: no application on this system opens it.")
+                                  .arg(QFileInfo(file).fileName()));
+    });
+    connect(menu->addAction(tr("Copy File")), &QAction::triggered, this, [file] {
+        // As file managers and chat apps take a copied file: its location, and
+        // the file itself for those that paste contents.
+        auto *data = new QMimeData;
+        const QUrl url = QUrl::fromLocalFile(file);
+        data->setUrls({url});
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+        QFile contents(file);
+        if (contents.open(QIODevice::ReadOnly))
+            data->setData(QMimeDatabase().mimeTypeForFile(file).name(), contents.readAll());
+        QGuiApplication::clipboard()->setMimeData(data);
+    });
     connect(menu->addAction(tr("Show in Files")), &QAction::triggered, menu, [file] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
     });

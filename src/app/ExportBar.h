@@ -67,8 +67,8 @@ public:
     /// How long Copy reads "Copied" after the last copy; 1.4 s by default.
     void setCopiedDuration(std::chrono::milliseconds duration);
 
-    /// The menu the Share button opens for the share file: "Open", "Show in
-    /// Files", and "Email…" when xdg-email is installed. Null without a share
+    /// The menu the Share button opens for the share file: "Open", "Copy
+    /// File", "Show in Files", and "Email…" when xdg-email is installed. Null without a share
     /// file; the caller owns it.
     QMenu *createShareMenu();
 
@@ -80,6 +80,8 @@ signals:
     void exportRequested(const QByteArray &bytes);
     /// The user asked to copy the code; the owner fills the clipboard.
     void copyRequested();
+    /// A share menu action failed; the window shows `message`.
+    void shareProblem(const QString &message);
 
 private:
     QWidget *buildFormatPicker();

@@ -6,6 +6,10 @@
 #include "symbol/MatrixGenerator.h"
 
 #include <QAction>
+#include <QUrl>
+#include <QMimeData>
+#include <QGuiApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -224,7 +228,13 @@ TEST(ExportBarWidget, ShareMenuOffersEmailOnlyWithXdgEmail)
         ScopedEnv path("PATH", QFile::encodeName(tools.path()));
         std::unique_ptr<QMenu> menu(bar.createShareMenu());
         ASSERT_TRUE(menu);
-        EXPECT_EQ(actionTexts(*menu), (QStringList{"Open", "Show in Files"}));
+        EXPECT_EQ(actionTexts(*menu), (QStringList{"Open", "Copy File", "Show in Files"}));
+
+        // Nothing on this PATH opens files: the window is told so.
+        QSignalSpy problems(&bar, &ExportBar::shareProblem);
+        menu->actions().at(0)->trigger();
+        ASSERT_EQ(problems.count(), 1);
+        EXPECT_TRUE(problems.at(0).at(0).toString().startsWith(QStringLiteral("Couldn't open “My Code.png”")));
     }
 
     // A stand-in mailer that records how it was called.
@@ -240,12 +250,34 @@ TEST(ExportBarWidget, ShareMenuOffersEmailOnlyWithXdgEmail)
     ScopedEnv path("PATH", QFile::encodeName(tools.path()) + ":/usr/bin:/bin");
     std::unique_ptr<QMenu> menu(bar.createShareMenu());
     ASSERT_TRUE(menu);
-    EXPECT_EQ(actionTexts(*menu), (QStringList{"Open", "Show in Files", "Email…"}));
+    EXPECT_EQ(actionTexts(*menu), (QStringList{"Open", "Copy File", "Show in Files", "Email…"}));
     menu->actions().last()->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 5000));
     QFile args(record);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("--attach\n") + file + "\n");
+}
+
+TEST(ExportBarWidget, CopyFilePutsTheFileOnTheClipboard)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Menu.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(file, "PNG"));
+    QFile bytes(file);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    ExportBar bar;
+    bar.setMatrix(sampleMatrix());
+    bar.setShareFile(file);
+    std::unique_ptr<QMenu> menu(bar.createShareMenu());
+    ASSERT_TRUE(menu);
+    menu->actions().at(1)->trigger();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_EQ(data->data(QStringLiteral("image/png")), bytes.readAll());
+    EXPECT_TRUE(data->hasFormat(QStringLiteral("x-special/gnome-copied-files")));
 }
 
 TEST(ExportBarWidget, StacksActionsOnRequest)
