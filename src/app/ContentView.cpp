@@ -216,7 +216,10 @@ void ContentView::exportDraft()
 {
     if (!m_matrix)
         return;
-    const std::optional<QByteArray> bytes = exportData(m_format, *m_matrix, m_draft.style, m_size);
+    // The bar's own size keeps a printed size exact (a PNG's resolution, an
+    // SVG's length) where m_size is only its pixels or points.
+    const std::optional<QByteArray> bytes =
+        exportData(m_format, *m_matrix, m_draft.style, m_editor->exportBar()->exportSize());
     if (!bytes || bytes->isEmpty())
         return;
     // The same safe name the editor's Export button offers: a raw name such

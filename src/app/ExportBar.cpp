@@ -56,9 +56,27 @@ ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
     m_sizePicker->setObjectName(QStringLiteral("sizePicker"));
     m_sizePicker->setAccessibleName(tr("Size"));
     m_sizePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    for (double size : exportSizes)
-        m_sizePicker->addItem(sizeLabel(m_format, size), size);
-    pickers->addWidget(m_sizePicker, 0, Qt::AlignLeft);
+    // Size, unit and resolution stay together on one row, also when stacked.
+    auto *sizeBox = new QWidget(this);
+    auto *sizeRow = new QHBoxLayout(sizeBox);
+    sizeRow->setContentsMargins(0, 0, 0, 0);
+    sizeRow->setSpacing(6);
+    sizeRow->addWidget(m_sizePicker);
+    m_unitPicker = new QComboBox(this);
+    m_unitPicker->setObjectName(QStringLiteral("unitPicker"));
+    m_unitPicker->setAccessibleName(tr("Unit"));
+    m_unitPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (SizeUnit unit : {SizeUnit::pixels, SizeUnit::millimetres, SizeUnit::inches})
+        m_unitPicker->addItem(storedValue(unit), static_cast<int>(unit));
+    sizeRow->addWidget(m_unitPicker);
+    m_dpiPicker = new QComboBox(this);
+    m_dpiPicker->setObjectName(QStringLiteral("dpiPicker"));
+    m_dpiPicker->setAccessibleName(tr("Resolution"));
+    m_dpiPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (double dpi : printResolutions)
+        m_dpiPicker->addItem(tr("%1 dpi").arg(dpi), dpi);
+    sizeRow->addWidget(m_dpiPicker);
+    pickers->addWidget(sizeBox, 0, Qt::AlignLeft);
     column->addLayout(pickers);
 
     m_description = new QLabel(this);
@@ -90,15 +108,21 @@ ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
     connect(m_copyReset, &QTimer::timeout, this, [this] { setJustCopied(false); });
 
     connect(m_sizePicker, &QComboBox::activated, this, [this](int index) {
-        setSize(m_sizePicker->itemData(index).toDouble());
+        setSizeValue(m_sizePicker->itemData(index).toDouble());
+    });
+    connect(m_unitPicker, &QComboBox::activated, this, [this](int index) {
+        setUnit(static_cast<SizeUnit>(m_unitPicker->itemData(index).toInt()));
+    });
+    connect(m_dpiPicker, &QComboBox::activated, this, [this](int index) {
+        setDotsPerInch(m_dpiPicker->itemData(index).toDouble());
     });
     connect(m_export, &QPushButton::clicked, this, &ExportBar::exportClicked);
     connect(m_copy, &QPushButton::clicked, this, &ExportBar::copyClicked);
     connect(m_share, &QPushButton::clicked, this, &ExportBar::shareClicked);
 
     m_share->setVisible(false);
+    refreshSizes();
     refreshFormat();
-    setSize(m_size);
     refreshEnabled();
 }
 
@@ -149,13 +173,65 @@ void ExportBar::setFormat(ExportFormat format)
         emit formatChanged(m_format);
 }
 
+double ExportBar::size() const
+{
+    const ExportSize chosen = exportSize();
+    if (!chosen.isPrinted())
+        return chosen.value;
+    return m_format == ExportFormat::png ? chosen.pixels() : chosen.points();
+}
+
+ExportSize ExportBar::exportSize() const
+{
+    return ExportSize{m_value, m_unit, m_unit == SizeUnit::pixels ? 0 : m_dotsPerInch};
+}
+
 void ExportBar::setSize(double size)
 {
-    const bool changed = size != m_size;
-    m_size = size;
+    const double before = this->size();
+    const bool unitChanged = m_unit != SizeUnit::pixels;
+    m_unit = SizeUnit::pixels;
+    m_value = size;
+    if (unitChanged)
+        refreshSizes();
     m_sizePicker->setCurrentIndex(m_sizePicker->findData(size));
-    if (changed)
-        emit sizeChanged(m_size);
+    if (this->size() != before)
+        emit sizeChanged(this->size());
+}
+
+void ExportBar::setSizeValue(double value)
+{
+    const double before = size();
+    m_value = value;
+    m_sizePicker->setCurrentIndex(m_sizePicker->findData(value));
+    if (size() != before)
+        emit sizeChanged(size());
+}
+
+void ExportBar::setUnit(SizeUnit unit)
+{
+    if (unit == m_unit)
+        return;
+    const double before = size();
+    m_unit = unit;
+    switch (unit) {
+    case SizeUnit::pixels: m_value = 1024; break;
+    case SizeUnit::millimetres: m_value = 30; break;
+    case SizeUnit::inches: m_value = 1.5; break;
+    }
+    refreshSizes();
+    refreshFormat();
+    if (size() != before)
+        emit sizeChanged(size());
+}
+
+void ExportBar::setDotsPerInch(double dotsPerInch)
+{
+    const double before = size();
+    m_dotsPerInch = dotsPerInch;
+    m_dpiPicker->setCurrentIndex(m_dpiPicker->findData(dotsPerInch));
+    if (size() != before)
+        emit sizeChanged(size());
 }
 
 void ExportBar::setStacksActions(bool stacks)
@@ -176,9 +252,33 @@ void ExportBar::refreshFormat()
     if (QAbstractButton *segment = m_formats->button(static_cast<int>(m_format)))
         segment->setChecked(true);
     // Relabel in place: the chosen entry, and so the size, stays as it is.
-    for (int i = 0; i < m_sizePicker->count(); ++i)
-        m_sizePicker->setItemText(i, sizeLabel(m_format, m_sizePicker->itemData(i).toDouble()));
+    if (m_unit == SizeUnit::pixels)
+        for (int i = 0; i < m_sizePicker->count(); ++i)
+            m_sizePicker->setItemText(i, sizeLabel(m_format, m_sizePicker->itemData(i).toDouble()));
+    m_unitPicker->setItemText(0, unitLabel(m_format));
+    m_unitPicker->setCurrentIndex(m_unitPicker->findData(static_cast<int>(m_unit)));
+    // Only a bitmap has a resolution; a vector page is the printed size itself.
+    m_dpiPicker->setVisible(m_format == ExportFormat::png && m_unit != SizeUnit::pixels);
+    m_dpiPicker->setCurrentIndex(m_dpiPicker->findData(m_dotsPerInch));
     m_description->setText(description(m_format));
+}
+
+void ExportBar::refreshSizes()
+{
+    m_sizePicker->clear();
+    const auto add = [this](const auto &sizes, const QString &unit) {
+        for (double size : sizes)
+            m_sizePicker->addItem(QStringLiteral("%1 %2").arg(size).arg(unit), size);
+    };
+    switch (m_unit) {
+    case SizeUnit::pixels:
+        for (double size : exportSizes)
+            m_sizePicker->addItem(sizeLabel(m_format, size), size);
+        break;
+    case SizeUnit::millimetres: add(printedMillimetreSizes, tr("mm")); break;
+    case SizeUnit::inches: add(printedInchSizes, tr("in")); break;
+    }
+    m_sizePicker->setCurrentIndex(m_sizePicker->findData(m_value));
 }
 
 void ExportBar::refreshEnabled()
@@ -193,7 +293,7 @@ void ExportBar::exportClicked()
 {
     if (!m_matrix)
         return;
-    if (std::optional<QByteArray> bytes = exportData(m_format, *m_matrix, m_style, m_size))
+    if (std::optional<QByteArray> bytes = exportData(m_format, *m_matrix, m_style, exportSize()))
         emit exportRequested(*bytes);
 }
 

@@ -6,6 +6,7 @@
 // for the prepared share file: open it, show it in the file manager, e-mail it).
 
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "render/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
@@ -29,6 +30,11 @@ namespace velmora {
 
 /// The export sizes offered, in pixels for PNG and points for SVG and PDF.
 inline constexpr std::array<double, 5> exportSizes{256, 512, 1024, 2048, 4096};
+/// The printed sizes offered, in millimetres and in inches.
+inline constexpr std::array<double, 5> printedMillimetreSizes{20, 30, 50, 80, 100};
+inline constexpr std::array<double, 5> printedInchSizes{1, 1.5, 2, 3, 4};
+/// The resolutions offered for a printed PNG.
+inline constexpr std::array<double, 3> printResolutions{150, 300, 600};
 
 class ExportBar : public QWidget {
     Q_OBJECT
@@ -50,11 +56,20 @@ public:
     ExportFormat format() const { return m_format; }
     void setFormat(ExportFormat format);
 
-    /// The chosen size (pixels for PNG, points otherwise); 1024 initially.
-    /// A size outside exportSizes is kept but no picker entry is selected.
-    /// Setting a different one emits sizeChanged.
-    double size() const { return m_size; }
+    /// The chosen size in pixels for PNG, points otherwise (a printed size
+    /// converted); 1024 initially. Setting one chooses that unit; a size
+    /// outside exportSizes is kept but no picker entry is selected. A
+    /// different size emits sizeChanged.
+    double size() const;
     void setSize(double size);
+
+    /// The size as chosen, with its unit and the resolution of a printed PNG.
+    ExportSize exportSize() const;
+    /// Chooses the unit: pixels (points for SVG and PDF), millimetres or
+    /// inches; a new unit starts at its usual size (1024, 30 mm, 1.5 in).
+    void setUnit(SizeUnit unit);
+    /// The resolution of a printed PNG; 300 initially.
+    void setDotsPerInch(double dotsPerInch);
 
     /// True stacks the action buttons vertically (and the size picker under
     /// the format picker), false puts them side by side.
@@ -90,18 +105,24 @@ private:
     void shareClicked();
     void setJustCopied(bool copied);
     void refreshFormat();
+    void refreshSizes();
     void refreshEnabled();
+    void setSizeValue(double value);
 
     std::optional<QRMatrix> m_matrix;
     QRStyle m_style;
     std::optional<QString> m_shareFile;
     ExportFormat m_format = ExportFormat::png;
-    double m_size = 1024;
+    double m_value = 1024;
+    SizeUnit m_unit = SizeUnit::pixels;
+    double m_dotsPerInch = defaultPrintDotsPerInch;
     bool m_stacksActions = false;
     bool m_justCopied = false;
 
     QButtonGroup *m_formats = nullptr;
     QComboBox *m_sizePicker = nullptr;
+    QComboBox *m_unitPicker = nullptr;
+    QComboBox *m_dpiPicker = nullptr;
     QLabel *m_description = nullptr;
     QBoxLayout *m_actions = nullptr;
     QBoxLayout *m_pickers = nullptr;
