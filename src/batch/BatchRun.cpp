@@ -5,6 +5,8 @@
 #include "content/PayloadEncoding.h"
 #include "content/PayloadFields.h"
 #include "content/PayloadKind.h"
+#include "render/RasterRenderer.h"
+#include "render/ScanCheck.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <deque>
 
 namespace velmora {
@@ -44,6 +47,7 @@ struct BatchTable {
     ExportSize size;
     QRStyle style;
     QDir folder;
+    bool verify = false;
 };
 
 /// A row on its way to a worker: the record and the file name chosen for it.
@@ -164,13 +168,38 @@ RowOutcome processRow(const BatchTable &table, const RowJob &job)
         outcome.writeFailure = tr("could not make the %1 for row %2").arg(title(table.format)).arg(job.row);
         return outcome;
     }
+    row.scan = tr("not checked");
+    if (table.verify) {
+        // A PNG is read as written; a vector export as a bitmap of its size
+        // (points at 72 dpi, or the printed size at the resolution).
+        std::optional<ScanCheckResult> scan;
+        if (table.format == ExportFormat::png)
+            scan = scanCheck(QImage::fromData(*bytes, "PNG"), *matrix, table.style, text.toUtf8());
+        else
+            scan = scanCheck(*matrix, table.style, text.toUtf8(),
+                             int(std::clamp(table.size.pixels(), 1.0, double(maxRenderPixels))));
+        if (!scan) {
+            outcome.writeFailure = tr("could not draw row %1 to check that it scans").arg(job.row);
+            return outcome;
+        }
+        if (!scan->allRead()) {
+            QStringList failures;
+            for (const ReaderScan &reader : scan->readers)
+                if (!reader.reads())
+                    failures << readerLine(reader, *scan);
+            row.scan = tr("does not read");
+            row.status = BatchStatus::doesNotScan;
+            row.message = failures.join(QStringLiteral("; "));
+            return outcome;
+        }
+        row.scan = tr("reads");
+    }
     QString why;
     if (!exportDocument(table.format, *bytes).writeToFile(path, &why)) {
         outcome.writeFailure = tr("could not write %1: %2").arg(path, why);
         return outcome;
     }
     row.file = job.fileName;
-    row.scan = tr("not checked");
     return outcome;
 }
 
@@ -285,6 +314,7 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
     table.format = options.format;
     table.size = options.size;
     table.style = options.style;
+    table.verify = options.verify;
     if (!options.kind.isEmpty()) {
         table.defaultKind = payloadKindFromRawValue(options.kind);
         if (!table.defaultKind)

@@ -38,6 +38,9 @@ struct BatchOptions {
     /// Replace files that exist; without it any clash stops the batch before
     /// anything is written.
     bool force = false;
+    /// Read every code back before writing it (see ScanCheck); a code that
+    /// does not scan is not written and its row says so.
+    bool verify = false;
 };
 
 enum class BatchStatus { ok, empty, tooLong, badRow, doesNotScan };
@@ -56,8 +59,8 @@ struct BatchRow {
     /// The symbol's version (1–40); 0 when there is no symbol.
     int version = 0;
     std::optional<Correction> correction;
-    /// Whether the file was read back as the text: "not checked" until a
-    /// check runs; empty when there is no file.
+    /// Whether the code was read back: "reads", "does not read", or "not
+    /// checked" without verify; empty when there is no symbol.
     QString scan;
     BatchStatus status = BatchStatus::ok;
     QString message;

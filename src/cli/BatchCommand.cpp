@@ -3,7 +3,7 @@
 //
 //   batch TABLE.csv --out DIR [--style FILE] [--format png|svg|pdf]
 //         [--size N|Nmm|Nin] [--dpi D] [--kind KIND] [--name COLUMN]
-//         [--jobs N] [--force]
+//         [--jobs N] [--force] [--verify]
 
 #include "batch/BatchRun.h"
 #include "cli/CliCommand.h"
@@ -28,6 +28,7 @@ const QString kindOption = QStringLiteral("kind");
 const QString nameOption = QStringLiteral("name");
 const QString jobsOption = QStringLiteral("jobs");
 const QString forceOption = QStringLiteral("force");
+const QString verifyOption = QStringLiteral("verify");
 
 CliExit exitFor(BatchStop stop)
 {
@@ -84,6 +85,7 @@ std::optional<CliFailure> runBatchCommand(const CliInvocation &invocation)
     if (parser.isSet(nameOption) && options.nameColumn.isEmpty())
         return usage(tr("--name needs the name of a column"));
     options.force = parser.isSet(forceOption);
+    options.verify = parser.isSet(verifyOption);
 
     const std::optional<QRStyle> style = styleOrFile(parser, QRStyle{}, &failure);
     if (!style)
@@ -119,7 +121,7 @@ CliCommand batchCommand()
     CliCommand command;
     command.name = QStringLiteral("batch");
     command.synopsis = QStringLiteral(
-        "TABLE.csv --out DIR [--format png|svg|pdf] [--size N|Nmm|Nin] [--dpi D] [--style FILE] [--kind KIND] [--name COLUMN] [--jobs N] [--force]");
+        "TABLE.csv --out DIR [--format png|svg|pdf] [--size N|Nmm|Nin] [--dpi D] [--style FILE] [--kind KIND] [--name COLUMN] [--jobs N] [--force] [--verify]");
     command.description = tr("one file per row of a table, and DIR/report.csv");
     command.options = {
         QCommandLineOption(outOption, tr("Folder for batch's files and report.csv; created when missing."),
@@ -135,12 +137,14 @@ CliCommand batchCommand()
         QCommandLineOption(jobsOption, tr("Rows batch draws at once; default: one per core."),
                            QStringLiteral("N")),
         QCommandLineOption(forceOption, tr("Let batch replace files that exist.")),
+        QCommandLineOption(verifyOption, tr("Read each code back first; write only those that scan.")),
     };
     command.helpNotes =
         tr("Batch tables: a header row, then one row per code; the column kind names each row's")
         + u'\n' + tr("kind (or --kind gives it), the other columns are field names as for --field.")
         + u'\n' + tr("report.csv lists row, file, length, version, correction, scan, status (ok, empty,")
-        + u'\n' + tr("too long, bad row, does not scan) and message; batch exits 5 when a row failed.");
+        + u'\n' + tr("too long, bad row, does not scan) and message; batch exits 5 when a row failed.")
+        + u'\n' + tr("With --verify each code is read back first, and one that does not scan is not written.");
     command.run = runBatchCommand;
     return command;
 }

@@ -5,6 +5,10 @@
 
 #include "CliRun.h"
 
+#include "content/SampleLibrary.h"
+#include "library/ItemFiles.h"
+#include "library/SavedStyle.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -169,6 +173,43 @@ TEST_F(BatchCommandTest, ReplacesFilesOnlyWhenForced)
     EXPECT_EQ(forced.exitCode, 0) << forced.err.constData();
     EXPECT_EQ(forced.err, "");
     EXPECT_TRUE(readFile(out("o/links-1.pdf")).startsWith("%PDF"));
+}
+
+TEST_F(BatchCommandTest, VerifiedRowsAreWrittenOnlyWhenTheyScan)
+{
+    writeFile(out("links.csv"), "kind,url\nlink,https://velmora.example/\n");
+    // A logo of 0.34 at quartile correction covers more than ZBar can correct
+    // on this link; 0.26 leaves enough.
+    const auto styleFile = [&](double logoScale) {
+        QRStyle style;
+        style.correction = Correction::quartile;
+        style.logoData = sampleLogoData();
+        style.logoScale = logoScale;
+        const QDateTime stamp(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        const QString path = out(QStringLiteral("logo-%1.velmorastyle").arg(logoScale));
+        writeFile(path, *encodeItem(SavedStyle(QUuid::createUuid(), QStringLiteral("Logo"), style, stamp, stamp)));
+        return path;
+    };
+    const struct {
+        double logoScale;
+        int exitCode;
+        QByteArray reportLine;
+        bool written;
+    } cases[] = {
+        {0.34, 5, "1,,24,3,Q,does not read,does not scan,", false},
+        {0.26, 0, "1,links-1.png,24,3,Q,reads,ok,\r\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.logoScale);
+        const QString folder = out(QStringLiteral("v%1").arg(c.logoScale));
+        const auto run = runCli({"batch", out("links.csv"), "--out", folder, "--style", styleFile(c.logoScale),
+                                 "--size", "512", "--verify"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.constData();
+        const QByteArray report = readFile(folder + "/report.csv");
+        EXPECT_TRUE(report.contains("\r\n" + c.reportLine)) << report.constData();
+        EXPECT_EQ(report.contains("ZBar: does not read"), !c.written) << report.constData();
+        EXPECT_EQ(QFileInfo::exists(folder + "/links-1.png"), c.written);
+    }
 }
 
 } // namespace
