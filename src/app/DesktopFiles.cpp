@@ -129,7 +129,7 @@ void DesktopFiles::openOne(const QString &path, StyleUse styleUse)
         return refuse(tr("it is not a regular file."));
     if (info.size() > maxFileBytes)
         return refuse(tr("it is larger than %1 MiB.").arg(maxFileBytes / (1024 * 1024)));
-    const std::optional<QByteArray> bytes = readWholeFile(path);
+    const std::optional<QByteArray> bytes = readRecordFile(path, nullptr, maxFileBytes);
     if (!bytes)
         return refuse(tr("it cannot be read."));
 

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -112,6 +113,15 @@ LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent) : QWidget(pare
     stack->addWidget(m_emptyState.panel, 0, 0, Qt::AlignCenter);
     stack->addWidget(m_noResults.panel, 0, 0, Qt::AlignCenter);
     layout->addLayout(stack, 1);
+
+    // Files of the folder that could not be read are named here, once, so a
+    // short list is never taken for the whole library.
+    m_unreadableNotice = new QLabel(this);
+    m_unreadableNotice->setObjectName(QStringLiteral("sidebar.unreadable"));
+    m_unreadableNotice->setWordWrap(true);
+    m_unreadableNotice->setContentsMargins(12, 4, 12, 8);
+    m_unreadableNotice->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(m_unreadableNotice);
     updateIcons();
 
     connect(m_newButton, &QToolButton::clicked, this, &LibrarySidebar::newRequested);
@@ -134,9 +144,28 @@ LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent) : QWidget(pare
         applySelectionToView(false);
         updateStatePanels();
     });
-    if (store)
+    if (store) {
         connect(store, &CodeStore::codesChanged, this, &LibrarySidebar::updateStatePanels);
+        connect(store, &CodeStore::unreadableFilesChanged, this, &LibrarySidebar::updateUnreadableNotice);
+    }
     updateStatePanels();
+    updateUnreadableNotice();
+}
+
+void LibrarySidebar::updateUnreadableNotice()
+{
+    const qsizetype count = m_store ? m_store->unreadableFiles().size() : 0;
+    QStringList files;
+    if (m_store) {
+        for (const UnreadableFile &file : m_store->unreadableFiles())
+            files.append(QFileInfo(file.path).fileName() + QStringLiteral(": ") + file.reason);
+    }
+    const QString text = count == 1 ? tr("1 file in the library folder could not be read.")
+                                    : tr("%1 files in the library folder could not be read.").arg(count);
+    m_unreadableNotice->setText(text);
+    m_unreadableNotice->setAccessibleName(text);
+    m_unreadableNotice->setToolTip(files.join(u'\n'));
+    m_unreadableNotice->setVisible(count > 0);
 }
 
 LibrarySidebar::StatePanel LibrarySidebar::buildStatePanel(const QString &objectName,

@@ -105,6 +105,7 @@ private:
     void showContextMenu(const QPoint &pos);
     void applySelectionToView(bool scroll);
     void updateStatePanels();
+    void updateUnreadableNotice();
     void updateIcons();
     std::optional<int> selectedRow() const;
 
@@ -118,6 +119,7 @@ private:
     int m_keptScroll = 0;       // list scroll position across a reset
 
     QLabel *m_title = nullptr;
+    QLabel *m_unreadableNotice = nullptr;
     QToolButton *m_newButton = nullptr;
     QLineEdit *m_search = nullptr;
     QAction *m_searchIcon = nullptr;

@@ -1,11 +1,15 @@
 #include "app/ShareFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,10 +43,32 @@ std::optional<QString> privateFolder(const QString &base, const QString &name)
 std::optional<QString> defaultShareFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return privateFolder(runtime, QStringLiteral("Velmora-share"));
-    return privateFolder(QDir::tempPath(),
-                         QStringLiteral("Velmora-share-%1").arg(static_cast<qulonglong>(::geteuid())));
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+        if (auto folder = privateFolder(runtime, QStringLiteral("Velmora-share")))
+            return folder;
+    }
+    // Without a runtime directory, a fixed name in the shared temporary
+    // folder could be taken first by anybody; a fresh folder with a random
+    // name cannot. One per process, removed when the application ends.
+    static QMutex mutex;
+    static QHash<QString, QString> made; // temporary folder -> our folder in it
+    const QMutexLocker locker(&mutex);
+    const QString base = QDir::tempPath();
+    if (const auto known = made.constFind(base); known != made.constEnd()) {
+        if (privateFolder(QFileInfo(*known).absolutePath(), QFileInfo(*known).fileName()))
+            return *known;
+    }
+    QByteArray pattern = QFile::encodeName(QDir(base).filePath(QStringLiteral("Velmora-share-XXXXXX")));
+    if (!::mkdtemp(pattern.data()))
+        return std::nullopt;
+    const QString folder = QFile::decodeName(pattern);
+    if (made.isEmpty() && QCoreApplication::instance())
+        qAddPostRoutine([] {
+            for (const QString &path : std::as_const(made))
+                QDir(path).removeRecursively();
+        });
+    made.insert(base, folder);
+    return folder;
 }
 
 std::optional<QString> writeShareFile(const ShareKey &key, const QString &folder)

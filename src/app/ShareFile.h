@@ -34,9 +34,11 @@ std::size_t qHash(const ShareKey &key, std::size_t seed = 0) noexcept;
 /// `base` itself must exist.
 std::optional<QString> privateFolder(const QString &base, const QString &name);
 
-/// The share folder: "Velmora-share" in $XDG_RUNTIME_DIR when that is set and
-/// exists, else "Velmora-share-<uid>" in the temp folder. Nothing when it
-/// cannot be made private (for instance, another user created it first).
+/// The share folder: "Velmora-share" in $XDG_RUNTIME_DIR when that is set,
+/// exists and it can be made private there; else a fresh folder with a random
+/// name ("Velmora-share-XXXXXX", mode 0700) in the temp folder, made once per
+/// process and removed when the application ends. Nothing only when no
+/// folder can be created at all.
 std::optional<QString> defaultShareFolder();
 
 /// Writes the export bytes of `key` to "<filename>.<extension>" in `folder`,

@@ -3,6 +3,7 @@
 #include "content/PayloadFields.h"
 #include "content/PayloadJson.h"
 #include "content/PayloadKind.h"
+#include "library/ItemFiles.h"
 #include "library/SavedCode.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QJsonParseError>
 
 #include <cstdio>
+#include <new>
 
 namespace velmora {
 
@@ -41,42 +43,43 @@ std::optional<CliInput> failWith(CliFailure *failure, CliExit exit, const QStrin
 
 std::optional<QByteArray> readCliSource(const QString &path, QString *why)
 {
-    QFile file;
-    if (path == QLatin1String("-")) {
-        if (!file.open(stdin, QIODevice::ReadOnly)) {
-            *why = file.errorString();
-            return std::nullopt;
-        }
-    } else {
+    if (path != QLatin1String("-")) {
         if (QFileInfo(path).isDir()) {
             *why = tr("is a folder, not a file");
             return std::nullopt;
         }
-        file.setFileName(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *why = file.errorString();
-            return std::nullopt;
-        }
+        // The app's own rule for record files: a regular file, bounded.
+        return readRecordFile(path, why, maxCliInputBytes);
+    }
+    QFile file;
+    if (!file.open(stdin, QIODevice::ReadOnly)) {
+        *why = file.errorString();
+        return std::nullopt;
     }
     // Read in chunks up to one byte past the limit, like readAll but bounded:
-    // a device such as /dev/zero never ends and must not fill memory.
-    QByteArray bytes;
-    constexpr qsizetype chunk = 64 * 1024;
-    for (;;) {
-        const qsizetype used = bytes.size();
-        bytes.resize(used + chunk);
-        const qint64 got = file.read(bytes.data() + used, chunk);
-        if (got < 0) {
-            *why = file.errorString();
-            return std::nullopt;
+    // a stream may never end and must not fill memory.
+    try {
+        QByteArray bytes;
+        constexpr qsizetype chunk = 64 * 1024;
+        for (;;) {
+            const qsizetype used = bytes.size();
+            bytes.resize(used + chunk);
+            const qint64 got = file.read(bytes.data() + used, chunk);
+            if (got < 0) {
+                *why = file.errorString();
+                return std::nullopt;
+            }
+            bytes.resize(used + got);
+            if (bytes.size() > maxCliInputBytes) {
+                *why = tr("is larger than %1 MiB").arg(maxCliInputBytes / (1024 * 1024));
+                return std::nullopt;
+            }
+            if (got == 0)
+                return bytes;
         }
-        bytes.resize(used + got);
-        if (bytes.size() > maxCliInputBytes) {
-            *why = tr("is larger than %1 MiB").arg(maxCliInputBytes / (1024 * 1024));
-            return std::nullopt;
-        }
-        if (got == 0)
-            return bytes;
+    } catch (const std::bad_alloc &) {
+        *why = tr("there is not enough memory to read it");
+        return std::nullopt;
     }
 }
 

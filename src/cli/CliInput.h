@@ -6,6 +6,7 @@
 
 #include "cli/CliFailure.h"
 #include "content/QRPayload.h"
+#include "library/ItemFiles.h"
 #include "render/QRStyle.h"
 
 #include <QByteArray>
@@ -44,13 +45,15 @@ struct CliInput {
     bool operator==(const CliInput &) const = default;
 };
 
-/// The most bytes velmora-cli reads from one file or standard input: far
-/// above any record with a logo, far below what would exhaust memory.
-inline constexpr qsizetype maxCliInputBytes = 64 * 1024 * 1024;
+/// The most bytes velmora-cli reads from one file or standard input: the
+/// app's own limit for a record file.
+inline constexpr qsizetype maxCliInputBytes = maxRecordFileBytes;
 
 /// The whole of the file at `path`, or of standard input for "-"; nothing
-/// with `why` set to the reason (the system's, or that it is a folder or
-/// larger than maxCliInputBytes) when it cannot be read.
+/// with `why` set to the reason (the system's, or that it is a folder, no
+/// regular file or larger than maxCliInputBytes) when it cannot be read. A
+/// named file follows the rule of readRecordFile; a stream on standard input
+/// is read up to the same limit.
 std::optional<QByteArray> readCliSource(const QString &path, QString *why);
 
 /// The decoded input, or nothing with `failure` set: a bad --kind or --field

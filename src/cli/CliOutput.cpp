@@ -11,10 +11,6 @@ namespace velmora {
 
 namespace {
 
-/// Where printMessage writes: standard error, or its private copy once
-/// reserveStandardErrorForMessages has run.
-int messageDescriptor = STDERR_FILENO;
-
 /// Writes every byte to `fd`, retrying after interruptions and short writes;
 /// 0 on success, else the errno of the failed write.
 int writeAll(int fd, const char *data, qsizetype size)
@@ -54,23 +50,21 @@ void printMessage(const QString &message)
             c = u' ';
     const QByteArray line = QByteArrayLiteral("velmora-cli: ") + oneLine.toUtf8() + '\n';
     // Nothing sensible is left to do when standard error itself fails.
-    (void)writeAll(messageDescriptor, line.constData(), line.size());
+    (void)writeAll(STDERR_FILENO, line.constData(), line.size());
 }
 
-void reserveStandardErrorForMessages()
+void silenceLibraryNotes()
 {
-    const int own = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (own < 0)
-        return;
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
-        if (null >= 0)
-            ::close(null);
-        ::close(own);
-        return;
-    }
-    ::close(null);
-    messageDescriptor = own;
+    // Notes that image plugins print through Qt (libpng on a broken logo,
+    // which is simply left out) would mix with the one-line messages.
+    // Critical and fatal reports still reach standard error, and so does
+    // anything written to it directly: crash and sanitizer reports.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+            (void)writeAll(STDERR_FILENO, line.constData(), line.size());
+        }
+    });
 }
 
 } // namespace velmora

@@ -20,12 +20,11 @@ std::optional<CliFailure> writeStandardOutput(const QByteArray &bytes);
 /// Prints "velmora-cli: " + `message` and a line feed on standard error.
 void printMessage(const QString &message);
 
-/// Keeps standard error for printMessage alone: the stream is moved to a
-/// private descriptor and descriptor 2 goes to /dev/null, so notes that
-/// libraries print there themselves (libpng on a broken logo, which is just
-/// left out) never mix with the one-line messages. Call once at start-up;
-/// if the move fails, messages still go to descriptor 2.
-void reserveStandardErrorForMessages();
+/// Keeps notes that libraries print through Qt's message log (libpng's
+/// warnings on a broken logo, for instance) off standard error, so that it
+/// carries the one-line messages and real failures only. Standard error
+/// itself stays open for crash and sanitizer reports. Call once at start-up.
+void silenceLibraryNotes();
 
 } // namespace velmora
 

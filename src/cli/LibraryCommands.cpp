@@ -77,7 +77,11 @@ QString oneLine(QString text)
 
 std::optional<CliFailure> listLibrary()
 {
-    QList<SavedCode> codes = loadItems<SavedCode>(appCodesFolder());
+    LoadedItems<SavedCode> loaded = loadItemsReporting<SavedCode>(appCodesFolder());
+    // A file left out is named, so that nobody takes the list for all there is.
+    for (const UnreadableFile &file : std::as_const(loaded.unreadable))
+        printMessage(tr("could not read %1: %2").arg(file.path, file.reason));
+    QList<SavedCode> &codes = loaded.items;
     std::stable_sort(codes.begin(), codes.end(),
                      [](const SavedCode &a, const SavedCode &b) { return a.updatedAt > b.updatedAt; });
     QByteArray out;

@@ -8,7 +8,7 @@
 
 int main(int argc, char **argv)
 {
-    velmora::reserveStandardErrorForMessages();
+    velmora::silenceLibraryNotes();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));

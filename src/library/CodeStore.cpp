@@ -8,6 +8,7 @@
 #include "library/LibraryFolders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -49,7 +50,9 @@ CodeStore::CodeStore(const QString &folder, QObject *parent)
     , m_directory(folder.isEmpty() ? localFolder(QString::fromLatin1(SavedCode::folderName)) : folder)
 {
     migrateLegacyLibrary(m_directory);
-    m_codes = loadItems<SavedCode>(m_directory);
+    LoadedItems<SavedCode> loaded = loadItemsReporting<SavedCode>(m_directory);
+    m_codes = std::move(loaded.items);
+    m_unreadable = std::move(loaded.unreadable);
 }
 
 CodeStore::~CodeStore() = default;
@@ -60,11 +63,28 @@ QFuture<void> CodeStore::startSync()
         return QtFuture::makeReadyFuture();
     if (m_sync.isValid() && !m_sync.isFinished())
         return m_sync;
-    m_sync = QtConcurrent::run([] { return cloudFolder(QString::fromLatin1(SavedCode::folderName)); })
-                 .then(this, [this](const std::optional<QString> &syncFolder) {
-                     if (syncFolder)
-                         finishSync(*syncFolder);
-                 });
+    struct Lookup {
+        std::optional<QString> folder;
+        QString whyNot; ///< set when a synchronised folder exists but cannot be used
+        QString unusable; ///< that folder
+    };
+    m_sync = QtConcurrent::run([] {
+                 Lookup lookup;
+                 const QString name = QString::fromLatin1(SavedCode::folderName);
+                 lookup.folder = cloudFolder(name, &lookup.whyNot);
+                 if (!lookup.whyNot.isEmpty())
+                     lookup.unusable = QDir(syncRoot().value_or(QString())).filePath(name);
+                 return lookup;
+             }).then(this, [this](const Lookup &lookup) {
+                 if (lookup.folder)
+                     finishSync(*lookup.folder);
+                 else if (!lookup.whyNot.isEmpty()) {
+                     // The store stays local; the user hears about it once.
+                     const QString message = unusableSyncFolderMessageOnce(lookup.unusable, lookup.whyNot);
+                     if (!message.isEmpty())
+                         setLastError(message);
+                 }
+             });
     return m_sync;
 }
 
@@ -78,7 +98,7 @@ void CodeStore::finishSync(const QString &syncFolder)
         emit directoryChanged(m_directory);
     }
     requestDownloads(m_directory);
-    setCodes(loadItems<SavedCode>(m_directory));
+    loadFolder();
     m_isSynced = true;
     emit isSyncedChanged(true);
 
@@ -191,7 +211,17 @@ void CodeStore::addSamples()
 
 void CodeStore::reload()
 {
-    setCodes(loadItems<SavedCode>(m_directory));
+    loadFolder();
+}
+
+void CodeStore::loadFolder()
+{
+    LoadedItems<SavedCode> loaded = loadItemsReporting<SavedCode>(m_directory);
+    setCodes(std::move(loaded.items));
+    if (loaded.unreadable != m_unreadable) {
+        m_unreadable = std::move(loaded.unreadable);
+        emit unreadableFilesChanged();
+    }
 }
 
 void CodeStore::setCodes(QList<SavedCode> codes)

@@ -11,6 +11,7 @@
 #include "library/Clock.h"
 #include "library/SavedCode.h"
 #include "library/UbiquityMonitor.h"
+#include "library/UnreadableFile.h"
 
 #include <QFuture>
 #include <QHash>
@@ -41,6 +42,9 @@ public:
     QString lastError() const { return m_lastError; }
     /// The folder the store reads and writes.
     QString directory() const { return m_directory; }
+    /// The code files of the folder that the last load could not read or
+    /// decode, with the reason for each, in file-name order.
+    const QList<UnreadableFile> &unreadableFiles() const { return m_unreadable; }
 
     /// Moves the library to the synchronised folder if there is one: looks it
     /// up on a worker thread, then on the main thread moves local records in
@@ -91,8 +95,10 @@ signals:
     void isSyncedChanged(bool isSynced);
     void lastErrorChanged(const QString &lastError);
     void directoryChanged(const QString &directory);
+    void unreadableFilesChanged();
 
 private:
+    void loadFolder();
     void setCodes(QList<SavedCode> codes);
     void setLastError(const QString &message);
     bool writeAndReport(const SavedCode &code);
@@ -103,6 +109,7 @@ private:
     bool m_isSynced = false;
     QString m_lastError;
     QString m_directory;
+    QList<UnreadableFile> m_unreadable;
     std::unique_ptr<UbiquityMonitor> m_monitor;
     QFuture<void> m_sync;
     Clock m_clock = systemClock();

@@ -1,12 +1,15 @@
 #include "library/ItemFiles.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,37 +46,37 @@ QString privateLockFolder()
     return usable(fallback) ? fallback : QString();
 }
 
-/// An exclusive advisory lock for writers of one record file, held while the
-/// object lives. The lock file sits in the user's runtime directory, named
-/// by a digest of the record's path, so sync folders collect no lock files
-/// and every Velmora process of the user agrees on it. When no private lock
-/// folder can be had (another user took its name in a shared temporary
-/// directory), the record's folder itself is locked: coarser, but saves
-/// still work and still exclude each other.
+/// An exclusive advisory lock for the writers of one record folder, held
+/// while the object lives. The lock file sits in the user's private runtime
+/// directory, named by a digest of the folder's path, so sync folders
+/// collect no lock files, every Velmora process of the user agrees on it,
+/// and a library leaves one lock file per folder however many records it
+/// saved. When no private lock folder can be had (another user took its
+/// name in a shared temporary directory), the record folder itself is
+/// locked. Waits for the lock, unless `wait` is false, in which case a lock
+/// held elsewhere is reported as EWOULDBLOCK.
 class WriterLock {
 public:
-    explicit WriterLock(const QString &recordPath)
+    explicit WriterLock(const QString &recordFolder, bool wait = true)
     {
-        const QFileInfo info(recordPath);
-        QString folder = info.absoluteDir().canonicalPath();
+        QString folder = QFileInfo(recordFolder).canonicalFilePath();
         if (folder.isEmpty())
-            folder = info.absolutePath();
+            folder = QDir::cleanPath(QFileInfo(recordFolder).absoluteFilePath());
         const QString lockDir = privateLockFolder();
         if (lockDir.isEmpty()) {
             m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         } else {
-            const QByteArray key = QCryptographicHash::hash((folder + u'/' + info.fileName()).toUtf8(),
-                                                            QCryptographicHash::Sha1)
-                                       .toHex();
-            const QByteArray lockPath =
-                QFile::encodeName(lockDir + u'/' + QString::fromLatin1(key) + QStringLiteral(".lock"));
+            const QByteArray key =
+                QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex();
+            const QByteArray lockPath = QFile::encodeName(lockDir + QStringLiteral("/folder-")
+                                                          + QString::fromLatin1(key) + QStringLiteral(".lock"));
             m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         }
         if (m_fd < 0) {
             m_error = errno;
             return;
         }
-        while (::flock(m_fd, LOCK_EX) != 0) {
+        while (::flock(m_fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
             if (errno != EINTR) {
                 m_error = errno;
                 ::close(m_fd);
@@ -97,6 +100,15 @@ private:
     int m_fd = -1;
     int m_error = 0;
 };
+
+/// The permission bits a new record file is created with, before the umask.
+constexpr mode_t newRecordMode = 0644;
+
+/// "Is larger than N MiB", the reason an oversized file is skipped.
+QString tooLarge(qint64 maxBytes)
+{
+    return QCoreApplication::translate("RecordFormat", "is larger than %1 MiB").arg(maxBytes / (1024 * 1024));
+}
 
 bool writeAll(int fd, const char *data, qsizetype size)
 {
@@ -152,7 +164,7 @@ QString itemFileName(const QUuid &id, const char *extension)
 
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, Durability durability)
 {
-    const WriterLock lock(path);
+    const WriterLock lock(QFileInfo(path).absolutePath());
     if (lock.error() != 0)
         return systemError(lock.error());
 
@@ -167,16 +179,19 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = folder + "/." + QFile::encodeName(info.fileName()) + '.'
                     + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newRecordMode);
         if (fd < 0 && errno != EEXIST)
             return systemError(errno);
     }
     if (fd < 0)
         return systemError(EEXIST);
 
+    // A replaced record keeps the permissions the user gave it, but never the
+    // set-user-id, set-group-id or sticky bits; a symbolic link is replaced
+    // by a new file, which takes nothing from the link's target.
     struct stat existing;
-    if (::stat(target.constData(), &existing) == 0)
-        ::fchmod(fd, existing.st_mode & 07777); // a replaced file keeps its permissions
+    if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, existing.st_mode & 0777);
 
     int failure = 0;
     if (!writeAll(fd, bytes.constData(), bytes.size()))
@@ -202,7 +217,7 @@ std::optional<QString> removeFileLocked(const QString &path)
     struct stat info;
     if (::lstat(target.constData(), &info) != 0)
         return std::nullopt;
-    const WriterLock lock(path);
+    const WriterLock lock(QFileInfo(path).absolutePath());
     if (lock.error() != 0)
         return systemError(lock.error());
     if (::unlink(target.constData()) != 0 && errno != ENOENT)
@@ -215,35 +230,113 @@ QStringList itemFilePaths(const QString &folder, const char *extension)
     const QDir dir(folder);
     const QString suffix = u'.' + QLatin1String(extension);
     QStringList paths;
-    // Regular files only (symbolic links to them included): opening a named
-    // pipe or a device would wait for a writer that may never come.
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+    // Every kind of entry: readRecordFile turns away what is no regular file,
+    // with a reason, so that nothing in the folder goes unmentioned.
+    for (const QString &name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
         if (name.endsWith(suffix, Qt::CaseSensitive))
             paths.append(dir.filePath(name));
     }
     return paths;
 }
 
-std::optional<QByteArray> readWholeFile(const QString &path)
+std::optional<QByteArray> readRecordFile(const QString &path, QString *whyNot, qint64 maxBytes)
 {
-    if (!QFileInfo(path).isFile())
-        return std::nullopt; // a pipe or device would block the open
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto fail = [whyNot](const QString &reason) -> std::optional<QByteArray> {
+        if (whyNot)
+            *whyNot = reason;
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    // Looked at before opening: opening a named pipe waits for a writer, and
+    // opening some devices has effects of its own.
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0)
+        return fail(systemError(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail(QCoreApplication::translate("RecordFormat", "is not a regular file"));
+    if (info.st_size > maxBytes)
+        return fail(tooLarge(maxBytes));
+    // O_NONBLOCK in case the path was swapped for a pipe since; the open file
+    // itself is checked again.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail(systemError(errno));
+    const auto closeAndFail = [&](const QString &reason) {
+        ::close(fd);
+        return fail(reason);
+    };
+    if (::fstat(fd, &info) != 0)
+        return closeAndFail(systemError(errno));
+    if (!S_ISREG(info.st_mode))
+        return closeAndFail(QCoreApplication::translate("RecordFormat", "is not a regular file"));
+    if (info.st_size > maxBytes)
+        return closeAndFail(tooLarge(maxBytes));
+    try {
+        // The file may grow while it is read: one byte past the limit tells.
+        QByteArray bytes;
+        bytes.resize(qsizetype(std::min<qint64>(info.st_size, maxBytes) + 1));
+        qsizetype used = 0;
+        for (;;) {
+            if (used == bytes.size()) {
+                if (used > maxBytes)
+                    return closeAndFail(tooLarge(maxBytes));
+                bytes.resize(qsizetype(std::min<qint64>(2 * used, maxBytes + 1)));
+            }
+            const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return closeAndFail(systemError(errno));
+            }
+            if (got == 0)
+                break;
+            used += got;
+        }
+        ::close(fd);
+        bytes.truncate(used);
+        return bytes;
+    } catch (const std::bad_alloc &) {
+        return closeAndFail(QCoreApplication::translate("RecordFormat", "there is not enough memory to read it"));
+    }
 }
 
 void forEachItemFile(const QString &folder, const char *extension,
                      const std::function<void(const QString &path, const QByteArray &bytes)> &visit)
 {
     for (const QString &path : itemFilePaths(folder, extension)) {
-        if (const auto bytes = readWholeFile(path))
+        if (const auto bytes = readRecordFile(path))
             visit(path, *bytes);
     }
+}
+
+void removeStaleTemporaries(const QString &folder, const char *extension)
+{
+    // writeFileAtomically names them "." + record file name + "." + random + ".tmp".
+    const QString middle = u'.' + QLatin1String(extension) + u'.';
+    QStringList stale;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        if (!name.startsWith(u'.') || !name.endsWith(QLatin1String(".tmp")))
+            continue;
+        const qsizetype at = name.lastIndexOf(middle);
+        if (at <= 1)
+            continue;
+        const QStringView random = QStringView(name).mid(at + middle.size()).chopped(4);
+        if (random.isEmpty() || random.size() > 13
+            || !std::all_of(random.begin(), random.end(), [](QChar c) {
+                   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+               }))
+            continue;
+        stale.append(name);
+    }
+    if (stale.isEmpty())
+        return;
+    // Held by a writer of this machine means a save is under way, whose
+    // temporary must stay; the next load tidies up instead.
+    const WriterLock lock(folder, false);
+    if (lock.error() != 0)
+        return;
+    for (const QString &name : std::as_const(stale))
+        ::unlink(QFile::encodeName(QDir(folder).filePath(name)).constData());
 }
 
 void requestDownloads(const QString &)

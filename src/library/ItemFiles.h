@@ -14,6 +14,7 @@
 #include "library/LibraryItem.h"
 #include "library/RecordFormat.h"
 #include "library/RecordJsonWriter.h"
+#include "library/UnreadableFile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <functional>
+#include <new>
 #include <optional>
 
 namespace velmora {
@@ -49,20 +51,38 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
 /// Removes `path` under the writer lock; a missing file is no error.
 std::optional<QString> removeFileLocked(const QString &path);
 
-/// Paths of the direct entries of `folder` (hidden ones included) that are
-/// regular files (or links to one) whose names end in "." + `extension`
-/// exactly (case-sensitive), in file-name order. Empty when the folder cannot
-/// be listed.
+/// The most bytes any reader accepts from one record file (and from the
+/// legacy library file). Far above any record the app writes (a record
+/// carrying the largest logo the style editor takes stays below it), far
+/// below what would strain memory. A larger file is skipped like any other
+/// unreadable one.
+inline constexpr qint64 maxRecordFileBytes = 32 * 1024 * 1024;
+
+/// Paths of the direct entries of `folder` (hidden ones included) whose
+/// names end in "." + `extension` exactly (case-sensitive), in file-name
+/// order, whatever kind of file they are; readRecordFile decides which can
+/// be read. Empty when the folder cannot be listed.
 QStringList itemFilePaths(const QString &folder, const char *extension);
 
-/// The whole content of the regular file (or link to one) at `path`, or
-/// nothing when it cannot be read or is no regular file.
-std::optional<QByteArray> readWholeFile(const QString &path);
+/// The one rule every reader of a record-named path follows: the path must
+/// be a regular file once symbolic links are resolved (a named pipe or a
+/// device would block the open or never end), at most maxRecordFileBytes
+/// long, and readable; the read itself is bounded, and an allocation that
+/// fails is a failure like any other. Nothing, with the reason, otherwise.
+/// Never blocks on the file and never throws.
+std::optional<QByteArray> readRecordFile(const QString &path, QString *whyNot = nullptr,
+                                         qint64 maxBytes = maxRecordFileBytes);
 
 /// Calls `visit` with the path and bytes of each readable file of
 /// itemFilePaths(folder, extension), in that order.
 void forEachItemFile(const QString &folder, const char *extension,
                      const std::function<void(const QString &path, const QByteArray &bytes)> &visit);
+
+/// Removes the hidden temporary files that writeFileAtomically leaves when a
+/// writer dies mid-save ("." name "." extension "." random ".tmp"), but only
+/// while no writer of this machine is saving into `folder`, so a save in
+/// progress never loses its temporary. Failures are ignored.
+void removeStaleTemporaries(const QString &folder, const char *extension);
 
 /// The same JSON text with every escaped slash (backslash, slash) written as a plain
 /// one. Our files escape every slash, and the JSON reader leaves its fast path
@@ -74,7 +94,7 @@ QByteArray withPlainSlashes(const QByteArray &json);
 /// (with a reason) otherwise.
 template <LibraryItem Item>
 std::optional<Item> decodeItem(const QByteArray &bytes, QString *whyNot = nullptr)
-{
+try {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(withPlainSlashes(bytes), &error);
     if (error.error != QJsonParseError::NoError) {
@@ -88,6 +108,11 @@ std::optional<Item> decodeItem(const QByteArray &bytes, QString *whyNot = nullpt
         return std::nullopt;
     }
     return Item::fromJson(document.object(), whyNot);
+} catch (const std::bad_alloc &) {
+    // Decoding a file near the size limit needs several times its size.
+    if (whyNot)
+        *whyNot = QCoreApplication::translate("RecordFormat", "there is not enough memory to read it");
+    return std::nullopt;
 }
 
 /// The exact bytes of the record's file; nothing (with a reason) when the
@@ -118,41 +143,65 @@ std::optional<QString> writeItem(const Item &item, const QString &folder,
 /// From this many files on, loading reads and decodes on all cores.
 inline constexpr qsizetype parallelLoadThreshold = 64;
 
-/// Every readable record of `folder`, in file-name order; undecodable files
-/// are skipped silently. Not de-duplicated: two files carrying one "id" give
-/// two records.
+/// What loading a folder found: the records, and the files it had to skip.
 template <LibraryItem Item>
-QList<Item> loadItems(const QString &folder)
+struct LoadedItems {
+    QList<Item> items;                ///< in file-name order
+    QList<UnreadableFile> unreadable; ///< in file-name order
+};
+
+/// Every readable record of `folder` and every record-named file that could
+/// not be read or decoded. Not de-duplicated: two files carrying one "id"
+/// give two records. Stale temporaries of dead writers are removed first.
+template <LibraryItem Item>
+LoadedItems<Item> loadItemsReporting(const QString &folder)
 {
+    removeStaleTemporaries(folder, Item::fileExtension);
     const QStringList paths = itemFilePaths(folder, Item::fileExtension);
-    const auto load = [](const QString &path) -> std::optional<Item> {
-        const auto bytes = readWholeFile(path);
-        return bytes ? decodeItem<Item>(*bytes) : std::nullopt;
+    struct Outcome {
+        std::optional<Item> item;
+        QString reason;
+    };
+    const auto load = [](const QString &path) -> Outcome {
+        Outcome outcome;
+        if (const auto bytes = readRecordFile(path, &outcome.reason))
+            outcome.item = decodeItem<Item>(*bytes, &outcome.reason);
+        return outcome;
     };
     // Decoding is pure, so a large folder is read on worker threads; the
     // result keeps the file-name order either way.
-    QList<std::optional<Item>> decoded;
+    QList<Outcome> outcomes;
     if (paths.size() < parallelLoadThreshold) {
-        decoded.reserve(paths.size());
+        outcomes.reserve(paths.size());
         for (const QString &path : paths)
-            decoded.append(load(path));
+            outcomes.append(load(path));
     } else {
-        decoded = QtConcurrent::blockingMapped<QList<std::optional<Item>>>(paths, load);
+        outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(paths, load);
     }
-    QList<Item> items;
-    items.reserve(decoded.size());
-    for (auto &item : decoded) {
-        if (item)
-            items.append(std::move(*item));
+    LoadedItems<Item> loaded;
+    loaded.items.reserve(outcomes.size());
+    for (qsizetype i = 0; i < outcomes.size(); ++i) {
+        if (outcomes[i].item)
+            loaded.items.append(std::move(*outcomes[i].item));
+        else
+            loaded.unreadable.append({paths[i], outcomes[i].reason});
     }
-    return items;
+    return loaded;
+}
+
+/// Every readable record of `folder`, in file-name order; files that cannot
+/// be read or decoded are skipped (loadItemsReporting names them).
+template <LibraryItem Item>
+QList<Item> loadItems(const QString &folder)
+{
+    return loadItemsReporting<Item>(folder).items;
 }
 
 /// The record in folder/<ID>.<extension>, if that file exists and decodes.
 template <LibraryItem Item>
 std::optional<Item> readItem(const QUuid &id, const QString &folder)
 {
-    const auto bytes = readWholeFile(QDir(folder).filePath(itemFileName(id, Item::fileExtension)));
+    const auto bytes = readRecordFile(QDir(folder).filePath(itemFileName(id, Item::fileExtension)));
     return bytes ? decodeItem<Item>(*bytes) : std::nullopt;
 }
 

@@ -10,13 +10,14 @@
 #include <QJsonDocument>
 
 #include <cstdio>
+#include <new>
 
 namespace velmora {
 
 void migrateLegacyLibrary(const QString &codesFolder)
-{
+try {
     const QString legacyPath = QFileInfo(QDir(codesFolder).absolutePath()).dir().filePath(QStringLiteral("library.json"));
-    const auto bytes = readWholeFile(legacyPath);
+    const auto bytes = readRecordFile(legacyPath);
     if (!bytes)
         return;
     QJsonParseError error;
@@ -36,10 +37,16 @@ void migrateLegacyLibrary(const QString &codesFolder)
     bool everyCodeIsInPlace = true;
     for (const SavedCode &code : codes) {
         const QString path = QDir(codesFolder).filePath(itemFileName(code.id, SavedCode::fileExtension));
-        if (QFileInfo::exists(path)) {
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
             // Never replace a file that cannot be compared, nor a newer one.
+            // A file that cannot be read does not hold this code for the
+            // library either, so the legacy file must stay until it does.
             const auto existing = readItem<SavedCode>(code.id, codesFolder);
-            if (!existing || existing->updatedAt >= code.updatedAt)
+            if (!existing) {
+                everyCodeIsInPlace = false;
+                continue;
+            }
+            if (existing->updatedAt >= code.updatedAt)
                 continue;
         }
         if (writeItem(code, codesFolder))
@@ -53,6 +60,8 @@ void migrateLegacyLibrary(const QString &codesFolder)
     if (everyCodeIsInPlace)
         std::rename(QFile::encodeName(legacyPath).constData(),
                     QFile::encodeName(legacyPath + QStringLiteral(".migrated")).constData());
+} catch (const std::bad_alloc &) {
+    // Left in place for a start with more memory to spare.
 }
 
 } // namespace velmora

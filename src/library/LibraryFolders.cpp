@@ -1,9 +1,17 @@
 #include "library/LibraryFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -32,14 +40,44 @@ std::optional<QString> syncRoot()
     return QDir::cleanPath(QDir(root).absolutePath());
 }
 
-std::optional<QString> cloudFolder(const QString &folderName)
+std::optional<QString> cloudFolder(const QString &folderName, QString *whyNot)
 {
     const auto root = syncRoot();
     if (!root)
         return std::nullopt;
     const QString folder = QDir(*root).filePath(folderName);
+    const QByteArray native = QFile::encodeName(folder);
+    errno = 0;
     QDir().mkpath(folder);
+    // Moving to a folder that cannot take a save would show an empty library
+    // and fail every save; the store stays where it is instead.
+    int error = 0;
+    if (!QFileInfo(folder).isDir())
+        error = errno != 0 && errno != EEXIST ? errno : ENOTDIR;
+    else if (::access(native.constData(), W_OK | X_OK) != 0)
+        error = errno;
+    if (error != 0) {
+        if (whyNot)
+            *whyNot = QString::fromLocal8Bit(std::strerror(error));
+        return std::nullopt;
+    }
     return folder;
+}
+
+QString unusableSyncFolderMessageOnce(const QString &folder, const QString &why)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    const QString root = QFileInfo(folder).absolutePath();
+    {
+        const QMutexLocker locker(&mutex);
+        if (told.contains(root))
+            return {};
+        told.insert(root);
+    }
+    return QCoreApplication::translate("LibraryFolders",
+                                       "Couldn't use the synchronised folder “%1”: %2. The library stays on this computer.")
+        .arg(QDir::toNativeSeparators(root), why);
 }
 
 bool isSameFolder(const QString &a, const QString &b)

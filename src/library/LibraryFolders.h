@@ -23,9 +23,17 @@ QString localFolder(const QString &folderName);
 /// on a slow network mount; call it off the main thread.
 std::optional<QString> syncRoot();
 
-/// <sync root>/<folderName>, created when missing (a failure is ignored).
-/// Nothing when there is no synchronised folder. May block: see syncRoot.
-std::optional<QString> cloudFolder(const QString &folderName);
+/// <sync root>/<folderName>, created when missing. Nothing when there is no
+/// synchronised folder, and nothing with `whyNot` set (one phrase, e.g. "Read-only
+/// file system") when there is one but its folder cannot be created or
+/// written: a store only moves to a folder that can take its saves. May
+/// block: see syncRoot.
+std::optional<QString> cloudFolder(const QString &folderName, QString *whyNot = nullptr);
+
+/// The message a store shows when the synchronised folder `folder` cannot
+/// be used, or empty when another store of this process has already said so
+/// about the same synchronised folder: the user hears it once.
+QString unusableSyncFolderMessageOnce(const QString &folder, const QString &why);
 
 /// True when `a` and `b` name the same directory (symbolic links resolved
 /// when both exist).

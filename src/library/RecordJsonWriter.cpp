@@ -21,25 +21,46 @@ void appendIndent(QByteArray &out, int level)
 void appendString(QByteArray &out, const QString &text)
 {
     static constexpr char hex[] = "0123456789abcdef";
+    const auto appendEscape = [&out](char16_t unit) {
+        out.append("\\u");
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out.append(hex[(unit >> shift) & 0xF]);
+    };
     out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '/': out.append("\\/"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
+        case u'"': out.append("\\\""); break;
+        case u'\\': out.append("\\\\"); break;
+        case u'/': out.append("\\/"); break;
+        case u'\b': out.append("\\b"); break;
+        case u'\f': out.append("\\f"); break;
+        case u'\n': out.append("\\n"); break;
+        case u'\r': out.append("\\r"); break;
+        case u'\t': out.append("\\t"); break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out.append("\\u00");
-                out.append(hex[(c >> 4) & 0xF]);
-                out.append(hex[c & 0xF]);
+            if (c < 0x20) {
+                appendEscape(c);
+            } else if (c < 0x80) {
+                out.append(char(c));
+            } else if (c < 0x800) {
+                out.append(char(0xC0 | (c >> 6)));
+                out.append(char(0x80 | (c & 0x3F)));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+                const char32_t code = QChar::surrogateToUcs4(c, text.at(++i).unicode());
+                out.append(char(0xF0 | (code >> 18)));
+                out.append(char(0x80 | ((code >> 12) & 0x3F)));
+                out.append(char(0x80 | ((code >> 6) & 0x3F)));
+                out.append(char(0x80 | (code & 0x3F)));
+            } else if (QChar::isSurrogate(c)) {
+                // A lone surrogate has no UTF-8 form; its escape reads back
+                // as exactly this code unit, so a record saved again is unchanged.
+                appendEscape(c);
             } else {
-                out.append(c); // UTF-8 bytes of everything else go out as they are
+                out.append(char(0xE0 | (c >> 12)));
+                out.append(char(0x80 | ((c >> 6) & 0x3F)));
+                out.append(char(0x80 | (c & 0x3F)));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "library/StarterStyles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
@@ -42,11 +43,28 @@ QFuture<void> StyleStore::startSync()
         return QtFuture::makeReadyFuture();
     if (m_sync.isValid() && !m_sync.isFinished())
         return m_sync;
-    m_sync = QtConcurrent::run([] { return cloudFolder(QString::fromLatin1(SavedStyle::folderName)); })
-                 .then(this, [this](const std::optional<QString> &syncFolder) {
-                     if (syncFolder)
-                         finishSync(*syncFolder);
-                 });
+    struct Lookup {
+        std::optional<QString> folder;
+        QString whyNot; ///< set when a synchronised folder exists but cannot be used
+        QString unusable; ///< that folder
+    };
+    m_sync = QtConcurrent::run([] {
+                 Lookup lookup;
+                 const QString name = QString::fromLatin1(SavedStyle::folderName);
+                 lookup.folder = cloudFolder(name, &lookup.whyNot);
+                 if (!lookup.whyNot.isEmpty())
+                     lookup.unusable = QDir(syncRoot().value_or(QString())).filePath(name);
+                 return lookup;
+             }).then(this, [this](const Lookup &lookup) {
+                 if (lookup.folder)
+                     finishSync(*lookup.folder);
+                 else if (!lookup.whyNot.isEmpty()) {
+                     // The store stays local; the user hears about it once.
+                     const QString message = unusableSyncFolderMessageOnce(lookup.unusable, lookup.whyNot);
+                     if (!message.isEmpty())
+                         setLastError(message);
+                 }
+             });
     return m_sync;
 }
 
@@ -79,15 +97,21 @@ void StyleStore::seedStartersIfNeeded()
     const QString key = QString::fromLatin1(seededKey);
     if (settings.value(key, false).toBool())
         return;
-    settings.setValue(key, true);
-    settings.sync();
-    if (!m_styles.isEmpty())
+    if (!m_styles.isEmpty()) {
+        settings.setValue(key, true);
         return;
+    }
     const QList<SavedStyle> starters = makeStarterStyles(m_clock());
     m_styles = starters;
     emit stylesChanged();
+    bool allWritten = true;
     for (const SavedStyle &starter : starters)
-        writeAndReport(starter);
+        allWritten = writeAndReport(starter) && allWritten;
+    // Starters that never reached the disk come again at the next start.
+    if (allWritten) {
+        settings.setValue(key, true);
+        settings.sync();
+    }
 }
 
 QString StyleStore::suggestedName() const
@@ -175,12 +199,14 @@ void StyleStore::setLastError(const QString &message)
     emit lastErrorChanged(m_lastError);
 }
 
-void StyleStore::writeAndReport(const SavedStyle &style)
+bool StyleStore::writeAndReport(const SavedStyle &style)
 {
-    if (const auto error = writeItem(style, m_directory))
+    const auto error = writeItem(style, m_directory);
+    if (error)
         setLastError(saveFailure(style.effectiveName(), *error));
     if (m_monitor)
         m_monitor->noteOwnChange(itemFileName(style.id, SavedStyle::fileExtension));
+    return !error;
 }
 
 } // namespace velmora

@@ -86,7 +86,8 @@ signals:
 private:
     void setStyles(QList<SavedStyle> styles);
     void setLastError(const QString &message);
-    void writeAndReport(const SavedStyle &style);
+    /// False when the write failed (and lastError says so).
+    bool writeAndReport(const SavedStyle &style);
     void finishSync(const QString &syncFolder);
 
     QList<SavedStyle> m_styles;

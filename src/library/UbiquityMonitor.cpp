@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <sys/stat.h>
+
 namespace velmora {
 
 UbiquityMonitor::UbiquityMonitor(QString directory, QString fileExtension, std::function<void()> onChange,
@@ -14,6 +16,7 @@ UbiquityMonitor::UbiquityMonitor(QString directory, QString fileExtension, std::
     : QObject(parent)
     , m_directory(QDir::cleanPath(directory))
     , m_suffix(u'.' + fileExtension)
+    , m_extension(fileExtension.toLatin1())
     , m_onChange(std::move(onChange))
 {
     m_settle.setSingleShot(true);
@@ -57,28 +60,37 @@ void UbiquityMonitor::noteOwnChange(const QString &fileName)
 
 UbiquityMonitor::FileState UbiquityMonitor::stateOf(const QString &fileName, const FileState *previous) const
 {
-    const QFileInfo info(QDir(m_directory).filePath(fileName));
+    const QString path = QDir(m_directory).filePath(fileName);
     FileState state;
-    state.size = info.size();
-    state.modified = info.lastModified().toMSecsSinceEpoch();
-    if (previous && previous->size == state.size && previous->modified == state.modified) {
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return state;
+    state.size = info.st_size;
+    state.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    state.inode = info.st_ino;
+    state.device = info.st_dev;
+    if (previous && previous->sameOnDisk(state)) {
+        state.readable = previous->readable;
         state.digest = previous->digest; // unchanged on disk: no need to read it again
         return state;
     }
-    QFile file(info.filePath());
-    if (file.open(QIODevice::ReadOnly))
-        state.digest = qHash(file.readAll());
+    if (const auto bytes = readRecordFile(path)) {
+        state.readable = true;
+        state.digest = qHash(*bytes);
+    }
     return state;
 }
 
 UbiquityMonitor::Picture UbiquityMonitor::takePicture(const Picture &previous) const
 {
     Picture picture;
-    // The files a load reads: no named pipes or devices, which would block.
-    const QStringList names = QDir(m_directory).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        if (!name.endsWith(m_suffix))
+    for (const QString &path : itemFilePaths(m_directory, m_extension.constData())) {
+        // Pipes, devices and broken links are no records and never become
+        // one without a change that shows here anyway; they are not looked at.
+        struct stat info;
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
+        const QString name = QFileInfo(path).fileName();
         const auto known = previous.constFind(name);
         picture.insert(name, stateOf(name, known == previous.constEnd() ? nullptr : &*known));
     }
@@ -93,7 +105,7 @@ void UbiquityMonitor::compareAndTrigger()
             return false;
         for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
             const auto other = b.constFind(it.key());
-            if (other == b.constEnd() || other->size != it->size || other->digest != it->digest)
+            if (other == b.constEnd() || !other->sameForLoading(*it))
                 return false;
         }
         return true;

@@ -5,7 +5,10 @@
 // one trigger; after that each batch of changes to files of the watched
 // extension gives one trigger, on the main thread. A batch whose files hold
 // exactly the bytes seen before (our own saves, a sync tool touching a file
-// without changing it) gives none.
+// without changing it) gives none. What changed is decided from each file's
+// size, modification time and inode; only a file whose of those changed is
+// read again, by the same rule as loading (readRecordFile), so a pipe, a
+// device or a huge file in the folder never blocks or fills memory.
 
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -51,9 +54,25 @@ signals:
 private:
     struct FileState {
         qint64 size = -1;
-        qint64 modified = 0; ///< modification time, ms since the epoch
-        size_t digest = 0;   ///< hash of the content
+        qint64 modified = 0;  ///< modification time, ns since the epoch
+        quint64 inode = 0;
+        quint64 device = 0;
+        bool readable = false; ///< readRecordFile could read it
+        size_t digest = 0;     ///< hash of the content, when readable
         bool operator==(const FileState &) const = default;
+        /// Same size, time and inode: taken as unchanged without reading.
+        bool sameOnDisk(const FileState &other) const
+        {
+            return size == other.size && modified == other.modified && inode == other.inode
+                && device == other.device;
+        }
+        /// What a load would make of the file is the same.
+        bool sameForLoading(const FileState &other) const
+        {
+            if (readable != other.readable)
+                return false;
+            return !readable || (size == other.size && digest == other.digest);
+        }
     };
     using Picture = QHash<QString, FileState>; // file name -> state
 
@@ -66,6 +85,7 @@ private:
 
     QString m_directory;
     QString m_suffix;
+    QByteArray m_extension;
     std::function<void()> m_onChange;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;

@@ -56,13 +56,19 @@ struct GradientRamp {
 
 } // namespace
 
+double gradientRadians(const QRStyle &style)
+{
+    const double degrees = std::isfinite(style.gradientAngle) ? std::fmod(style.gradientAngle, 360.0) : 0.0;
+    return degrees * std::numbers::pi / 180.0;
+}
+
 // Linear gradient across the whole square, from `foreground` to
 // `foregroundEnd`. In the y-up space an angle of 0 runs left to right and 90
 // runs top to bottom as seen; both end colours extend past the end points.
 // Nothing when the library cannot build it (e.g. a non-finite angle).
 cairo_pattern_t *createGradient(const QRStyle &style, double side)
 {
-    const double theta = style.gradientAngle * std::numbers::pi / 180.0;
+    const double theta = gradientRadians(style);
     const double mid = side / 2.0;
     const double radius = side / 2.0;
     const double dx = radius * std::cos(theta);
@@ -117,7 +123,7 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
     }
 
     // Gradient axis in device pixels; t is sampled at pixel centres.
-    const double theta = style.gradientAngle * std::numbers::pi / 180.0;
+    const double theta = gradientRadians(style);
     const double mid = side / 2.0;
     double x0 = mid - mid * std::cos(theta), y0 = mid + mid * std::sin(theta);
     double x1 = mid + mid * std::cos(theta), y1 = mid - mid * std::sin(theta);

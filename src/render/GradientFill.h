@@ -14,6 +14,12 @@
 
 namespace velmora {
 
+/// The style's gradient angle in radians, taken modulo 360 degrees first so
+/// that any angle a file holds gives a direction (1e308 degrees would
+/// otherwise overflow to a cosine that is not a number); an angle that is
+/// not a number itself counts as 0.
+double gradientRadians(const QRStyle &style);
+
 /// Linear gradient from `foreground` to `foregroundEnd` across the square
 /// (0, 0, side, side) of the y-up drawing space at the style's angle (degrees;
 /// 0 runs left to right, 90 top to bottom as seen), padded past its ends. The

@@ -8,6 +8,12 @@
 #include <QMutex>
 
 #include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <png.h>
 
 namespace velmora {
 
@@ -15,17 +21,114 @@ namespace {
 
 const cairo_user_data_key_t logoImageKey{};
 
+// libpng reports a broken file through its error callback, and without one
+// prints the report on standard error itself; the image plugin installs
+// none. So a PNG logo is first read once here, quietly, row by row (one row
+// of memory), and only handed on when it reads to its end without an error.
+void quietPngError(png_structp png, png_const_charp)
+{
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+void quietPngWarning(png_structp, png_const_charp)
+{
+}
+
+struct PngSource {
+    const png_byte *data;
+    size_t size;
+    size_t at;
+};
+
+void readFromSource(png_structp png, png_bytep out, size_t length)
+{
+    auto *source = static_cast<PngSource *>(png_get_io_ptr(png));
+    if (length > source->size - source->at)
+        png_error(png, "truncated");
+    std::memcpy(out, source->data + source->at, length);
+    source->at += length;
+}
+
+// Each step that may end in a jump back gets a frame of its own holding no
+// object with a destructor.
+bool readPngInfo(png_structp png, png_infop info, int *passes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    *passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+bool readPngRows(png_structp png, png_infop info, png_bytep row, int passes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    const png_uint_32 height = png_get_image_height(png, info);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, row, nullptr);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+/// False for PNG bytes that libpng cannot read to their end; true for any
+/// other bytes (other formats report through Qt's message log).
+bool pngReadsCleanly(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const png_byte *>(bytes.constData());
+    if (bytes.size() < 8 || png_sig_cmp(data, 0, 8) != 0)
+        return true;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietPngError, quietPngWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    PngSource source{data, size_t(bytes.size()), 0};
+    png_set_read_fn(png, &source, readFromSource);
+    int passes = 1;
+    bool clean = readPngInfo(png, info, &passes);
+    if (clean) {
+        std::vector<png_byte> row;
+        try {
+            row.resize(png_get_rowbytes(png, info));
+        } catch (const std::bad_alloc &) {
+            clean = false;
+        }
+        clean = clean && readPngRows(png, info, row.data(), passes);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return clean;
+}
+
 std::optional<QImage> decodeLogoBytes(const QByteArray &bytes)
 {
+    if (!pngReadsCleanly(bytes))
+        return std::nullopt;
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
     QImageReader reader(&buffer);
     reader.setAutoTransform(true); // honour the camera's orientation tag
+    // A logo never covers more than a few hundred pixels of an export, so a
+    // large one is decoded straight to at most maxLogoPixels a side: formats
+    // that can do so decode it scaled, without the full image in memory,
+    // which would exceed the decoder's allocation limit for large photos.
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > maxLogoPixels || full.height() > maxLogoPixels)) {
+        QSize scaled = full.scaled(maxLogoPixels, maxLogoPixels, Qt::KeepAspectRatio);
+        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    }
     QImage image = reader.read();
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return std::nullopt;
+    if (image.width() > maxLogoPixels || image.height() > maxLogoPixels)
+        image = image.scaled(maxLogoPixels, maxLogoPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     // Our outputs are sRGB; a logo tagged with a wider space is converted so
     // its colours keep their look.
     if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
@@ -69,8 +172,14 @@ BitmapLogo reducedForBitmap(cairo_t *cr, const QImage &logo, const QRectF &targe
     double width = target.width();
     double height = target.height();
     cairo_user_to_device_distance(cr, &width, &height);
-    const int pixelsWide = static_cast<int>(std::ceil(std::abs(width)));
-    const int pixelsHigh = static_cast<int>(std::ceil(std::abs(height)));
+    // In floating point until it is known to fit an int: a logo square from
+    // a hand-edited file may be far larger than any bitmap.
+    const double wide = std::ceil(std::abs(width));
+    const double high = std::ceil(std::abs(height));
+    if (!(wide < maxLogoPixels * 4.0) || !(high < maxLogoPixels * 4.0))
+        return {logo, false};
+    const int pixelsWide = static_cast<int>(wide);
+    const int pixelsHigh = static_cast<int>(high);
     if (pixelsWide < 1 || pixelsHigh < 1 || logo.width() <= pixelsWide
         || logo.height() <= pixelsHigh)
         return {logo, false};

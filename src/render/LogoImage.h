@@ -12,6 +12,10 @@
 
 namespace velmora {
 
+/// The most pixels a decoded logo has on its longer side. Larger logos are
+/// decoded scaled down to it: no output draws a logo larger than this.
+inline constexpr int maxLogoPixels = 2048;
+
 /// A premultiplied ARGB32 image surface over the image's pixels that holds
 /// its own reference to the image; the caller destroys it. nullptr when cairo
 /// cannot wrap the image.

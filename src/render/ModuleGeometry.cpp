@@ -528,13 +528,20 @@ QRectF LogoPlate::imageRect(QSizeF pixelSize) const
                   drawn.height());
 }
 
+double drawnLogoFraction(double fraction)
+{
+    return std::isfinite(fraction) ? std::clamp(fraction, -1.0, 1.0) : 0.0;
+}
+
 LogoPlate logoPlate(const RenderLayout &layout, const QRStyle &style)
 {
     const double span = layout.span();
+    const double scale = drawnLogoFraction(style.logoScale);
+    const double padding = drawnLogoFraction(style.logoPadding);
     // Negative scales or paddings come only from hand-edited files; an inside-out
     // square would flip the plate, so such a plate collapses to nothing instead.
-    const double side = std::max(0.0, span * (style.logoScale + 2 * style.logoPadding));
-    const double imageSide = std::max(0.0, span * style.logoScale);
+    const double side = std::max(0.0, span * (scale + 2 * padding));
+    const double imageSide = std::max(0.0, span * scale);
     const QPointF centre = layout.rect.center();
 
     LogoPlate result;

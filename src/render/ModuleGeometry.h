@@ -132,8 +132,15 @@ struct LogoPlate {
     QRectF imageRect(QSizeF pixelSize) const;
 };
 
+/// A logo scale or padding as drawn: within -1...1, where a logo is as wide
+/// as the symbol and its margin as wide again. A hand-edited file may hold
+/// any number; beyond that range nothing would look different, but the sizes
+/// would overflow what the graphics library can draw.
+double drawnLogoFraction(double fraction);
+
 /// Plate side span x (logoScale + 2 x logoPadding), corner radius
-/// min(side / 2, side x logoCornerRadius), image side span x logoScale.
+/// min(side / 2, side x logoCornerRadius), image side span x logoScale, with
+/// scale and padding taken through drawnLogoFraction.
 /// Reads only the style's logo numbers; whether the logo decodes is the caller's concern.
 LogoPlate logoPlate(const RenderLayout &layout, const QRStyle &style);
 

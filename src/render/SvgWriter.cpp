@@ -1,11 +1,11 @@
 #include "render/SvgWriter.h"
 
+#include "render/GradientFill.h"
 #include "render/ModuleGeometry.h"
 #include "render/PngData.h"
+#include "render/SymbolPainter.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QPainterPath>
 #include <QStringList>
 
@@ -231,16 +231,10 @@ std::optional<QByteArray> logoPng(const QRStyle &style)
 {
     if (!style.hasLogo())
         return std::nullopt;
-    QBuffer buffer;
-    buffer.setData(*style.logoData);
-    if (!buffer.open(QIODevice::ReadOnly))
+    const std::optional<QImage> image = decodeLogo(style);
+    if (!image)
         return std::nullopt;
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true); // upright, as the bitmap and PDF draw it
-    const QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return pngData(image);
+    return pngData(*image);
 }
 
 } // namespace
@@ -284,7 +278,7 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
         fill = QStringLiteral("url(#%1)").arg(gradientId);
         // Runs along (cos, sin) with y pointing down, through the centre of the square.
         const double h = s / 2;
-        const double theta = style.gradientAngle * std::numbers::pi / 180;
+        const double theta = gradientRadians(style);
         QString gradient = QStringLiteral("<linearGradient");
         appendAttribute(gradient, QLatin1String("id"), gradientId);
         appendAttribute(gradient, QLatin1String("gradientUnits"), QStringLiteral("userSpaceOnUse"));
@@ -306,9 +300,10 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
     if (png) {
         // Negative sizes only come from hand-edited files; they collapse to
         // nothing rather than writing the negative widths SVG rejects.
-        const double w = std::max(0.0, span * (style.logoScale + 2 * style.logoPadding));
+        const double w = std::max(0.0, span * (drawnLogoFraction(style.logoScale)
+                                               + 2 * drawnLogoFraction(style.logoPadding)));
         const double o = (s - w) * 0.5;
-        const double r = std::max(0.0, style.logoCornerRadius * w);
+        const double r = std::max(0.0, std::min(w / 2, style.logoCornerRadius * w));
         appendNumberAttribute(plateAttributes, QLatin1String("x"), o);
         appendNumberAttribute(plateAttributes, QLatin1String("y"), o);
         appendNumberAttribute(plateAttributes, QLatin1String("width"), w);
@@ -351,8 +346,9 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
             plate += QLatin1String("/>");
             body << plate;
         }
-        const double padding = span * style.logoPadding;
-        const double w = std::max(0.0, span * (style.logoScale + 2 * style.logoPadding));
+        const double padding = span * drawnLogoFraction(style.logoPadding);
+        const double w = std::max(0.0, span * (drawnLogoFraction(style.logoScale)
+                                               + 2 * drawnLogoFraction(style.logoPadding)));
         const double o = (s - w) * 0.5;
         QString image = QStringLiteral("<image");
         appendNumberAttribute(image, QLatin1String("x"), o + padding);

@@ -49,11 +49,6 @@ void paintModules(cairo_t *cr, const QRStyle &style, double side,
     cairo_pattern_destroy(gradient);
 }
 
-bool positiveFinite(double v)
-{
-    return std::isfinite(v) && v > 0;
-}
-
 } // namespace
 
 DeviceColor deviceColor(const RGBAColor &color)
@@ -129,8 +124,13 @@ void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, co
     }
 
     const QRectF target = plate.imageRect(QSizeF(logo.width(), logo.height()));
-    // A degenerate square would put the whole context into an error state.
-    if (!positiveFinite(target.width()) || !positiveFinite(target.height())
+    // A degenerate square would put the whole context into an error state,
+    // and so would one so small that scaling the image to it underflows to
+    // nothing (a logo scale of 5e-324): below a thousandth of a pixel or
+    // point, nothing would show anyway.
+    constexpr double invisible = 1e-3;
+    if (!(target.width() >= invisible) || !(target.height() >= invisible)
+        || !std::isfinite(target.width()) || !std::isfinite(target.height())
         || !std::isfinite(target.x()) || !std::isfinite(target.y()))
         return;
     const bool bitmap = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;

@@ -176,6 +176,35 @@ TEST(ShareFolder, DefaultLivesInTheRuntimeFolder)
     EXPECT_EQ(*folder, runtime.filePath(QStringLiteral("Velmora-share")));
 }
 
+TEST(ShareFolder, WithoutARuntimeFolderNothingPlantedInTempStopsSharing)
+{
+    // Whatever sits at the name the folder once had in the shared temporary
+    // folder, sharing gets a fresh private folder of its own.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString oldName = QStringLiteral("Velmora-share-%1").arg(static_cast<qulonglong>(::geteuid()));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), temp.filePath(oldName)));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto first = defaultShareFolder();
+    const auto again = defaultShareFolder();
+    runtime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+    tmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmpdir);
+
+    ASSERT_TRUE(first);
+    EXPECT_EQ(again, first) << "one folder for the process";
+    EXPECT_EQ(QFileInfo(*first).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+    EXPECT_NE(QFileInfo(*first).fileName(), oldName);
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(*first).constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+}
+
 TEST(ShareFile, WritesTheExportUnderTheGivenName)
 {
     QTemporaryDir folder;

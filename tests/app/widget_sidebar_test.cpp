@@ -179,6 +179,36 @@ TEST(LibrarySidebarWidget, NoticesChangeWhenTheStoreEmptiesOrFills)
     EXPECT_EQ(f.model()->rowCount(), 1);
 }
 
+TEST(LibrarySidebarWidget, FilesThatCouldNotBeReadAreCountedOnce)
+{
+    SidebarFixture f;
+    f.show();
+    auto *notice = f.sidebar->findChild<QLabel *>("sidebar.unreadable");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    const auto writeFile = [&](const char *name, const QByteArray &bytes) {
+        QFile file(QDir(f.folder()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    writeFile("broken.velmoracode", "{ \"name\" : \"G\xF6od\" }");
+    f.store->reload();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("1 file in the library folder could not be read."));
+    EXPECT_EQ(notice->accessibleName(), notice->text());
+    EXPECT_TRUE(notice->toolTip().contains(QStringLiteral("broken.velmoracode")));
+
+    writeFile("empty.velmoracode", QByteArray());
+    f.store->reload();
+    EXPECT_EQ(notice->text(), QStringLiteral("2 files in the library folder could not be read."));
+
+    ASSERT_TRUE(QDir(f.folder()).remove(QStringLiteral("broken.velmoracode")));
+    ASSERT_TRUE(QDir(f.folder()).remove(QStringLiteral("empty.velmoracode")));
+    f.store->reload();
+    EXPECT_FALSE(notice->isVisible());
+}
+
 TEST(LibrarySidebarWidget, RowTitleIsTheTrimmedNameOrElseTheSummary)
 {
     struct Row {

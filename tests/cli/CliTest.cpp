@@ -13,8 +13,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace velmora;
 
@@ -219,7 +222,7 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
         {"not an object", {u"encode"_qs, arrayFile}, 2, arrayFile + u": holds no JSON object"_qs},
         {"missing file", {u"encode"_qs, missing}, 2, missing + u": No such file or directory"_qs},
         {"folder as input", {u"encode"_qs, dir.path()}, 2, dir.path() + u": is a folder, not a file"_qs},
-        {"endless input", {u"encode"_qs, u"/dev/zero"_qs}, 2, u"/dev/zero: is larger than 64 MiB"_qs},
+        {"endless input", {u"encode"_qs, u"/dev/zero"_qs}, 2, u"/dev/zero: is not a regular file"_qs},
         {"nothing to encode", {u"encode"_qs, emptyWifiFile}, 3,
          u"nothing to encode: the Wi-Fi network has no name (ssid)"_qs},
         {"nothing to encode for matrix", QStringList{u"matrix"_qs} + fields(u"location"_qs, {u"latitude=38,9"_qs, u"longitude=1"_qs}),
@@ -274,6 +277,40 @@ TEST_F(CliTest, UnwritableOutputExitsFour)
         EXPECT_EQ(run.exitCode, 4);
         EXPECT_TRUE(run.err.startsWith("velmora-cli: ")) << run.err.toStdString();
     }
+}
+
+TEST_F(CliTest, StandardErrorStaysOpenForCrashReports)
+{
+    // Crash and sanitizer reports are written to descriptor 2 directly; it
+    // must still lead where the caller sent it while the command runs.
+    QProcess process;
+    process.start(QStringLiteral(VELMORA_CLI_PATH), {u"encode"_qs, u"-"_qs});
+    ASSERT_TRUE(process.waitForStarted());
+    const QByteArray fd2 = QByteArray("/proc/") + QByteArray::number(process.processId()) + "/fd/2";
+    const auto linkTarget = [](const QByteArray &link) {
+        char buffer[256];
+        const ssize_t size = ::readlink(link.constData(), buffer, sizeof buffer);
+        return size > 0 ? QString::fromLocal8Bit(buffer, size) : QString();
+    };
+    // Waits until the program has set itself up and blocks on its input.
+    QString target;
+    const auto readsItsInput = [&] {
+        QFile wchan(u"/proc/%1/wchan"_qs.arg(process.processId()));
+        QFile syscall(u"/proc/%1/syscall"_qs.arg(process.processId()));
+        return (wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("pipe_read"))
+            || (syscall.open(QIODevice::ReadOnly) && syscall.readAll().startsWith("0 0x0 "));
+    };
+    const bool settled = QTest::qWaitFor([&] {
+        target = linkTarget(fd2);
+        return readsItsInput();
+    }, 10000);
+    process.write("{\"kind\":\"text\",\"text\":{\"body\":\"x\"}}");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished());
+    ASSERT_TRUE(settled) << "never waited on its input";
+    EXPECT_FALSE(target.isEmpty());
+    EXPECT_NE(target, u"/dev/null"_qs);
+    EXPECT_TRUE(target.startsWith(u"pipe:"_qs)) << target.toStdString();
 }
 
 TEST_F(CliTest, HelpListsCommandsKindsAndLevels)

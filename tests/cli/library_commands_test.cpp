@@ -4,7 +4,9 @@
 #include "CliRun.h"
 
 #include "content/PayloadEncoding.h"
+#include "content/PayloadKind.h"
 #include "library/ItemFiles.h"
+#include "library/RecordFormat.h"
 #include "library/SavedCode.h"
 #include "library/SavedStyle.h"
 
@@ -90,6 +92,40 @@ TEST(LibraryCommands, LibraryAddsSamplesAndListsNewestFirst)
     ASSERT_EQ(runCli({QStringLiteral("library"), QStringLiteral("add-samples")}).exitCode, 0);
     const CliRun twice = runCli({QStringLiteral("library"), QStringLiteral("list")});
     EXPECT_EQ(QString::fromUtf8(twice.out).split(u'\n', Qt::SkipEmptyParts).size(), 18);
+}
+
+TEST(LibraryCommands, ListNamesEveryFileItCouldNotRead)
+{
+    // A synchronised folder as other machines and programs may leave it.
+    QTemporaryDir sync;
+    const QString codes = sync.filePath(QStringLiteral("Codes"));
+    ASSERT_TRUE(QDir().mkpath(codes));
+    SavedCode good;
+    good.name = QStringLiteral("Good");
+    ASSERT_FALSE(writeItem(good, codes));
+    QByteArray latin1 = *encodeItem(good);
+    latin1.replace("\"Good\"", "\"G\xF6od\"");
+    const QStringList unreadable{QDir(codes).filePath(QStringLiteral("latin1.velmoracode")),
+                                 QDir(codes).filePath(QStringLiteral("sparse.velmoracode")),
+                                 QDir(codes).filePath(QStringLiteral("zero.velmoracode"))};
+    QFile file(unreadable[0]);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(latin1) == latin1.size());
+    file.close();
+    QFile sparse(unreadable[1]);
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(100LL * 1024 * 1024 * 1024));
+    sparse.close();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), unreadable[2]));
+
+    qputenv("VELMORA_SYNC_DIR", QFile::encodeName(sync.path()));
+    const CliRun run = runCli({QStringLiteral("library"), QStringLiteral("list")});
+    qunsetenv("VELMORA_SYNC_DIR");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, (uuidText(good.id) + u'\t' + rawValue(good.payload.kind) + QStringLiteral("\tGood\n")).toUtf8());
+    const QStringList lines = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), unreadable.size()) << run.err.toStdString();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("velmora-cli: could not read ") + unreadable[i] + u':'))
+            << lines[i].toStdString();
 }
 
 TEST(LibraryCommands, UsageAndWriteErrorsHaveTheirExitCodes)

@@ -14,6 +14,7 @@
 #include "symbol/MatrixGenerator.h"
 #include "support/ScanDecode.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,18 @@
 
 namespace velmora {
 namespace {
+
+/// A small image file that decodes, for styles whose logo only has to be there.
+QByteArray tinyPng()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 using test::CliRun;
 using test::runCli;
@@ -227,7 +240,7 @@ TEST_F(RenderCommandsTest, CheckPrintsEachWarningThatFires)
     risky.foreground = {0.8, 0.8, 0.8, 1};
     risky.quietZone = 2;
     risky.correction = Correction::low;
-    risky.logoData = QByteArray("any bytes count as a logo");
+    risky.logoData = tinyPng();
     risky.eyeShape = EyeShape::leaf;
     QRStyle transparentRisky = risky;
     transparentRisky.transparentBackground = true;

@@ -352,6 +352,31 @@ TEST_F(CodeStoreTest, ALegacyFileWhoseCodesCouldNotBeWrittenStaysForTheNextStart
     EXPECT_EQ(readBytes(legacyPath() + QStringLiteral(".migrated")), legacy);
 }
 
+TEST_F(CodeStoreTest, ALegacyCodeWhoseFileCannotBeReadKeepsTheLegacyFile)
+{
+    // The code's file exists but holds nothing readable (half synced, say):
+    // the legacy copy is the only whole one and must stay for a later start.
+    const SavedCode first = linkCode(QStringLiteral("First"), QStringLiteral("a.example"), utc("2023-01-01T00:00:00Z"));
+    const SavedCode second = linkCode(QStringLiteral("Second"), QStringLiteral("b.example"), utc("2023-02-01T00:00:00Z"));
+    const QByteArray legacy = QJsonDocument(QJsonArray{*first.toJson(), *second.toJson()}).toJson();
+    ASSERT_TRUE(writeBytes(legacyPath(), legacy));
+    const QString secondFile = QDir(codesFolder()).filePath(itemFileName(second.id, SavedCode::fileExtension));
+    ASSERT_TRUE(writeBytes(secondFile, "{ half"));
+
+    {
+        CodeStore store(codesFolder());
+        EXPECT_EQ(namesOf(store.codes()), QStringList{QStringLiteral("First")});
+    }
+    EXPECT_EQ(readBytes(legacyPath()), legacy);
+    EXPECT_EQ(readBytes(secondFile), QByteArray("{ half")) << "an unreadable file is never overwritten";
+
+    // Once the file is whole again, the next start completes the import.
+    ASSERT_FALSE(writeItem(second, codesFolder()));
+    CodeStore again(codesFolder());
+    EXPECT_EQ(again.codes().size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(legacyPath()));
+}
+
 TEST_F(CodeStoreTest, APipeInPlaceOfTheLegacyFileNeverBlocksTheStart)
 {
     const SavedCode mine = linkCode(QStringLiteral("Mine"), QStringLiteral("m.example"), utc("2024-01-01T00:00:00Z"));

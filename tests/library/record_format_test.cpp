@@ -160,6 +160,35 @@ TEST(RecordFormat, WriterSortsKeysByUtf16AndEscapes)
         EXPECT_EQ(back.value(QLatin1String(key)), top.value(QLatin1String(key))) << key;
 }
 
+TEST(RecordFormat, EveryStringReadsBackAsItWasWhateverItsCodeUnits)
+{
+    // Lone surrogates are no text, but a file may carry them as escapes;
+    // saving such a record again must not change a single code unit.
+    struct Row {
+        const char *name;
+        QString text;
+        QByteArray written; ///< the string as it appears in the file
+    };
+    const Row rows[] = {
+        {"lone high surrogate", QString(QChar(0xD800)), "\\ud800"},
+        {"lone low surrogate before text", QString(QChar(0xDC01)) + u'a', "\\udc01a"},
+        {"reversed pair", QString(QChar(0xDE00)) + QChar(0xD83D), "\\ude00\\ud83d"},
+        {"a pair stays UTF-8", QString::fromUcs4(U"\U0001F600"), "\xF0\x9F\x98\x80"},
+        {"two- and three-byte forms", QStringLiteral("\u00e9\u20ac\uffff"), "\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBF"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SavedCode code = testing::linkCode(row.text, QStringLiteral("a.example"), testing::utc("2024-01-01T00:00:00Z"));
+        const auto bytes = encodeItem(code);
+        ASSERT_TRUE(bytes);
+        EXPECT_TRUE(bytes->contains("\"name\" : \"" + row.written + '"')) << bytes->constData();
+        const auto back = decodeItem<SavedCode>(*bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->name, row.text);
+        EXPECT_EQ(encodeItem(*back), bytes);
+    }
+}
+
 TEST(RecordFormat, NonFiniteNumbersAreRefusedBeforeTheDisk)
 {
     // QJsonValue keeps NaN as a double; the writer itself must refuse it.

@@ -15,6 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velmora {
 namespace {
 
@@ -163,6 +169,105 @@ TEST_F(SyncTest, StartersGoToTheSynchronisedFolderUnlessPresetsAreThere)
     second.seedStartersIfNeeded();
     EXPECT_EQ(second.styles().size(), 6);
     EXPECT_EQ(entries(m_root.filePath(QStringLiteral("sync/Styles"))).size(), 6);
+}
+
+/// Makes `folder` refuse new entries while the object lives: no write
+/// permission, and for root, who ignores permissions, the immutable flag.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString &folder)
+        : m_folder(QFile::encodeName(folder))
+    {
+        ::chmod(m_folder.constData(), 0555);
+        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_immutable) {
+            const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ::chmod(m_folder.constData(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    /// False when this process can still create entries in it.
+    bool works() const
+    {
+        const QByteArray probe = m_folder + "/probe";
+        if (::mkdir(probe.constData(), 0700) == 0) {
+            ::rmdir(probe.constData());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_immutable = false;
+};
+
+TEST_F(SyncTest, AReadOnlySynchronisedFolderLeavesTheLibraryLocalAndSaysSoOnce)
+{
+    const SavedCode mine = linkCode(QStringLiteral("mine"), QStringLiteral("m.example"), utc("2024-01-01T00:00:00Z"));
+    ASSERT_FALSE(writeItem(mine, local()));
+    const QString localStyles = m_root.filePath(QStringLiteral("local/Styles"));
+    ASSERT_TRUE(QDir().mkpath(localStyles));
+    struct Row {
+        const char *name;
+        bool codesFolderExists; ///< else the root itself is read-only
+    };
+    for (const Row row : {Row{"read-only root", false}, Row{"read-only codes folder", true}}) {
+        SCOPED_TRACE(row.name);
+        // A fresh root per row, so that the message is new to this process.
+        QTemporaryDir rowRoot;
+        const QString root = rowRoot.filePath(QStringLiteral("sync"));
+        ASSERT_TRUE(QDir().mkpath(row.codesFolderExists ? root + QStringLiteral("/Codes") : root));
+        if (row.codesFolderExists) {
+            ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Styles")));
+        }
+        qputenv("VELMORA_SYNC_DIR", QFile::encodeName(root));
+        QSettings(QStringLiteral("Velmora"), QStringLiteral("Velmora")).remove(QStringLiteral("styles.didSeedStarters"));
+
+        const ReadOnlyFolder readOnly(row.codesFolderExists ? root + QStringLiteral("/Codes") : root);
+        if (!readOnly.works())
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        CodeStore codes(local());
+        StyleStore styles(localStyles);
+        syncAndWait(codes);
+        syncAndWait(styles);
+        styles.seedStartersIfNeeded();
+
+        EXPECT_FALSE(codes.isSynced());
+        EXPECT_EQ(codes.directory(), local());
+        ASSERT_EQ(codes.codes().size(), 1);
+        EXPECT_EQ(codes.codes().first(), mine);
+        EXPECT_TRUE(codes.lastError().contains(QStringLiteral("synchronised folder"))) << codes.lastError().toStdString();
+        if (row.codesFolderExists) {
+            // Styles could move; only the codes stay behind.
+            EXPECT_TRUE(styles.isSynced());
+        } else {
+            EXPECT_FALSE(styles.isSynced());
+            EXPECT_TRUE(styles.lastError().isEmpty()) << "said once: " << styles.lastError().toStdString();
+            EXPECT_EQ(entries(localStyles).size(), 6) << "the starters come, locally";
+        }
+        EXPECT_EQ(styles.styles().size(), 6);
+        ASSERT_FALSE(writeItem(mine, local())) << "saves keep working";
+    }
 }
 
 /// Runs the event loop until `monitor` has looked at its folder again and

@@ -1,5 +1,8 @@
 #include "render/StyleChecks.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -131,7 +134,12 @@ TEST(StyleChecks, AllWarningsInSectionOrder)
     EXPECT_TRUE(styleWarnings(style).empty());
 
     style.foreground = {0.9, 0.9, 0.9, 1};
-    style.logoData = QByteArray("x");
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    style.logoData = buffer.data(); // an image that decodes: only the coverage is at stake
     style.correction = Correction::low;
     style.quietZone = 1;
     const std::vector<StyleWarning> warnings = styleWarnings(style);
