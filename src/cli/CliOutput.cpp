@@ -73,7 +73,7 @@ namespace velmora {
 
 bool messagesGoToTerminal()
 {
-    return ::isatty(messageDescriptor) == 1;
+    return ::isatty(STDERR_FILENO) == 1;
 }
 
 void showProgress(const QString &line)
@@ -81,7 +81,7 @@ void showProgress(const QString &line)
     // Carriage return and "erase to end of line" keep one line updating in place.
     const QByteArray text = line.isEmpty() ? QByteArrayLiteral("\n")
                                            : "\r" + line.toUtf8() + "\x1b[K";
-    (void)writeAll(messageDescriptor, text.constData(), text.size());
+    (void)writeAll(STDERR_FILENO, text.constData(), text.size());
 }
 
 } // namespace velmora

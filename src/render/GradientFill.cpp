@@ -58,8 +58,7 @@ struct GradientRamp {
 
 double gradientRadians(const QRStyle &style)
 {
-    const double degrees = std::isfinite(style.gradientAngle) ? std::fmod(style.gradientAngle, 360.0) : 0.0;
-    return degrees * std::numbers::pi / 180.0;
+    return std::fmod(style.gradientAngle, 360.0) * std::numbers::pi / 180.0;
 }
 
 // Linear gradient across the whole square, from `foreground` to

@@ -16,8 +16,9 @@ namespace velmora {
 
 /// The style's gradient angle in radians, taken modulo 360 degrees first so
 /// that any angle a file holds gives a direction (1e308 degrees would
-/// otherwise overflow to a cosine that is not a number); an angle that is
-/// not a number itself counts as 0.
+/// otherwise overflow to a cosine that is not a number). Not a number when
+/// the angle is infinite or not a number itself: such a gradient cannot be
+/// built.
 double gradientRadians(const QRStyle &style);
 
 /// Linear gradient from `foreground` to `foregroundEnd` across the square

@@ -1,13 +1,21 @@
 #!/bin/sh
 # Starts the real application with a throw-away home and a synchronised
-# folder, lets it show its window and run its start-up task, and expects a
-# clean exit with the starter styles seeded into the synchronised folder.
+# folder holding hostile entries, lets it show its window and run its start-up
+# task, and expects a clean exit with the starter styles seeded into the
+# synchronised folder.
 # Usage: app_startup_test.sh path/to/velmora
 set -u
 app=$1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-mkdir -p "$home/sync"
+mkdir -p "$home/sync/Codes"
+# What other machines and programs may leave in a synchronised folder: none
+# of it may keep the window from showing or the start-up task from ending.
+mkfifo "$home/pipe"
+ln -s "$home/pipe" "$home/sync/Codes/pipe.velmoracode"
+ln -s /dev/zero "$home/sync/Codes/zero.velmoracode"
+truncate -s 100G "$home/sync/Codes/sparse.velmoracode"
+truncate -s 200M "$home/sync/Codes/large.velmoracode"
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
 export VELMORA_SYNC_DIR="$home/sync"
 unset VELMORA_UPDATE_FEED XDG_RUNTIME_DIR
