@@ -9,6 +9,8 @@
 #include "content/PayloadEncoding.h"
 #include "library/CodeStore.h"
 #include "render/CodePreview.h"
+#include "render/RasterRenderer.h"
+#include "render/ScanStatusLine.h"
 #include "render/StyleEditor.h"
 
 #include <QFormLayout>
@@ -20,6 +22,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -179,15 +183,18 @@ QWidget *CodeEditorView::buildOutputColumn()
 {
     m_preview = new CodePreview;
     m_preview->setRenderWidth(previewRenderWidth);
+    m_scanStatus = new ScanStatusLine;
 
     m_exportBar = new ExportBar;
     m_exportBar->setStacksActions(false);
     connect(m_exportBar, &ExportBar::formatChanged, this, [this](ExportFormat format) {
         scheduleShareFile();
+        refreshScanStatus();
         emit formatChanged(format);
     });
     connect(m_exportBar, &ExportBar::sizeChanged, this, [this](double size) {
         scheduleShareFile();
+        refreshScanStatus();
         emit sizeChanged(size);
     });
     connect(m_exportBar, &ExportBar::exportRequested, this, [this](const QByteArray &bytes) {
@@ -207,6 +214,7 @@ QWidget *CodeEditorView::buildOutputColumn()
     stackLayout->setContentsMargins(0, 0, 0, 0);
     stackLayout->setSpacing(outputSpacing);
     stackLayout->addWidget(m_preview);
+    stackLayout->addWidget(m_scanStatus);
     stackLayout->addWidget(m_exportBar);
     stackLayout->addWidget(m_encoded);
 
@@ -359,6 +367,15 @@ void CodeEditorView::refresh()
     }
     refreshSaveState();
     scheduleShareFile();
+    refreshScanStatus();
+}
+
+void CodeEditorView::refreshScanStatus()
+{
+    // The export's side in pixels: PNG pixels, or SVG and PDF points at one pixel each.
+    const double pixels = std::round(m_exportBar->size());
+    m_scanStatus->setCode(encodedText(m_code.payload), m_code.style,
+                          pixels >= 1 && pixels <= maxRenderPixels ? int(pixels) : 0);
 }
 
 void CodeEditorView::refreshSaveState()

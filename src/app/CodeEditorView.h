@@ -30,6 +30,7 @@ class CodeStore;
 class EncodedTextBlock;
 class ExportBar;
 class PayloadEditor;
+class ScanStatusLine;
 class StyleEditor;
 class StyleStore;
 
@@ -74,6 +75,7 @@ public:
 
     ExportBar *exportBar() const { return m_exportBar; }
     CodePreview *preview() const { return m_preview; }
+    ScanStatusLine *scanStatus() const { return m_scanStatus; }
     ActionBar *actionBar() const { return m_actionBar; }
     StyleEditor *styleEditor() const { return m_styleEditor; }
     EncodedTextBlock *encodedBlock() const { return m_encoded; }
@@ -102,6 +104,7 @@ private:
     void discard();
     void refresh();
     void refreshSaveState();
+    void refreshScanStatus();
     void scheduleShareFile();
     void writeShareFile();
 
@@ -122,6 +125,7 @@ private:
     StyleEditor *m_styleEditor = nullptr;
     ActionBar *m_actionBar = nullptr;
     CodePreview *m_preview = nullptr;
+    ScanStatusLine *m_scanStatus = nullptr;
     ExportBar *m_exportBar = nullptr;
     EncodedTextBlock *m_encoded = nullptr;
     QScrollArea *m_outputScroll = nullptr;
