@@ -80,13 +80,19 @@ std::optional<QByteArray> readWithZbar(const QImage &gray)
     // The payload as it is, with no guess at a character set.
     zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
 
-    // ZBar wants the rows packed without padding.
-    std::vector<unsigned char> pixels(std::size_t(gray.width()) * gray.height());
-    for (int y = 0; y < gray.height(); ++y)
-        std::copy_n(gray.constScanLine(y), gray.width(), pixels.data() + std::size_t(y) * gray.width());
+    // ZBar wants the rows packed without padding; most widths already are.
+    const std::size_t packedSize = std::size_t(gray.width()) * gray.height();
+    std::vector<unsigned char> packed;
+    const unsigned char *pixels = gray.constBits();
+    if (gray.bytesPerLine() != gray.width()) {
+        packed.resize(packedSize);
+        for (int y = 0; y < gray.height(); ++y)
+            std::copy_n(gray.constScanLine(y), gray.width(), packed.data() + std::size_t(y) * gray.width());
+        pixels = packed.data();
+    }
     zbar::zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
     zbar::zbar_image_set_size(image.get(), unsigned(gray.width()), unsigned(gray.height()));
-    zbar::zbar_image_set_data(image.get(), pixels.data(), pixels.size(), nullptr);
+    zbar::zbar_image_set_data(image.get(), pixels, packedSize, nullptr);
     if (zbar::zbar_scan_image(scanner.get(), image.get()) <= 0)
         return std::nullopt;
     for (const zbar::zbar_symbol_t *symbol = zbar::zbar_image_first_symbol(image.get()); symbol;
