@@ -36,7 +36,7 @@ void BM_encodedText(benchmark::State &state)
 {
     const auto kind = allPayloadKinds[static_cast<std::size_t>(state.range(0))];
     const QRPayload payload = typicalPayload(kind);
-    state.SetLabel(rawValue(kind).toStdString());
+    state.SetLabel(storedValue(kind).toStdString());
     for (auto _ : state)
         benchmark::DoNotOptimize(encodedText(payload));
 }

@@ -67,7 +67,7 @@ QString kindList()
 {
     QStringList names;
     for (PayloadKind kind : allPayloadKinds)
-        names << rawValue(kind);
+        names << storedValue(kind);
     return names.join(QStringLiteral(", "));
 }
 
@@ -108,7 +108,7 @@ std::optional<QRPayload> rowPayload(const BatchTable &table, const CsvRecord &re
         if (!table.defaultKind)
             return fail(BatchStatus::badRow, tr("the row names no kind"));
         payload.kind = *table.defaultKind;
-    } else if (const auto kind = payloadKindFromRawValue(kindName)) {
+    } else if (const auto kind = fromStoredValue<PayloadKind>(kindName)) {
         payload.kind = *kind;
     } else {
         return fail(BatchStatus::badRow,
@@ -127,7 +127,7 @@ std::optional<QRPayload> rowPayload(const BatchTable &table, const CsvRecord &re
             if (i == table.nameIndex)
                 break;
             return fail(BatchStatus::badRow, tr("\"%1\" is not a field of kind \"%2\" (%3)")
-                                                 .arg(name, rawValue(payload.kind),
+                                                 .arg(name, storedValue(payload.kind),
                                                       payloadFieldNames(payload.kind).join(QStringLiteral(", "))));
         case FieldAssignment::badValue:
             return fail(BatchStatus::badRow, tr("%1 takes %2, not \"%3\"")
@@ -316,7 +316,7 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
     table.style = options.style;
     table.verify = options.verify;
     if (!options.kind.isEmpty()) {
-        table.defaultKind = payloadKindFromRawValue(options.kind);
+        table.defaultKind = fromStoredValue<PayloadKind>(options.kind);
         if (!table.defaultKind)
             return stopped(BatchStop::badUsage,
                            tr("--kind \"%1\" is not a known kind (%2)").arg(options.kind, kindList()));

@@ -27,7 +27,7 @@ struct BatchOptions {
     ExportFormat format = ExportFormat::png;
     ExportSize size;
     QRStyle style;
-    /// The kind (raw value, e.g. "wifi") of rows whose kind cell is empty or
+    /// The kind (stored value, e.g. "wifi") of rows whose kind cell is empty or
     /// missing; empty when every row names its own.
     QString kind;
     /// The column whose text names each row's file; empty: the table's name

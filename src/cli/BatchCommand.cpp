@@ -60,7 +60,7 @@ std::optional<CliFailure> runBatchCommand(const CliInvocation &invocation)
 
     if (parser.isSet(formatOption)) {
         const QString name = parser.value(formatOption);
-        const auto format = exportFormatFromStoredValue(name.toLower());
+        const auto format = fromStoredValue<ExportFormat>(name.toLower());
         if (!format)
             return usage(tr("--format takes png|svg|pdf, not \"%1\"").arg(name));
         options.format = *format;

@@ -28,7 +28,7 @@ QString kindList()
 {
     QStringList names;
     for (PayloadKind kind : allPayloadKinds)
-        names << rawValue(kind);
+        names << storedValue(kind);
     return names.join(QStringLiteral(", "));
 }
 
@@ -96,7 +96,7 @@ std::optional<QRPayload> payloadFromFields(const QString &kindName, const QStrin
             *whyNot = why;
         return std::nullopt;
     };
-    const auto kind = payloadKindFromRawValue(kindName);
+    const auto kind = fromStoredValue<PayloadKind>(kindName);
     if (!kind)
         return fail(tr("--kind \"%1\" is not a known kind (%2)").arg(kindName, kindList()));
 

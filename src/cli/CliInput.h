@@ -23,7 +23,7 @@ namespace velmora {
 struct CliInputSpec {
     /// A file path, or "-" for standard input.
     QString path;
-    /// The raw value of a payload kind, e.g. "wifi".
+    /// The stored value of a payload kind, e.g. "wifi".
     QString kind;
     /// "NAME=VALUE" texts naming fields of `kind`'s record; a later one wins.
     QStringList fields;

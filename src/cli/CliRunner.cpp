@@ -100,7 +100,7 @@ QString cliHelpText()
 
     help += u'\n' + tr("Kinds and their fields:") + u'\n';
     for (PayloadKind kind : allPayloadKinds)
-        help += helpRow(rawValue(kind), fieldsHelp(kind), 12);
+        help += helpRow(storedValue(kind), fieldsHelp(kind), 12);
 
     help += u'\n' + tr("Options:") + u'\n';
     QStringList seen;

@@ -86,7 +86,7 @@ std::optional<CliFailure> listLibrary()
                      [](const SavedCode &a, const SavedCode &b) { return a.updatedAt > b.updatedAt; });
     QByteArray out;
     for (const SavedCode &code : codes) {
-        out += (uuidText(code.id) + u'\t' + rawValue(code.payload.kind) + u'\t' + oneLine(code.name)).toUtf8();
+        out += (uuidText(code.id) + u'\t' + storedValue(code.payload.kind) + u'\t' + oneLine(code.name)).toUtf8();
         out += '\n';
     }
     return writeStandardOutput(out);

@@ -37,7 +37,7 @@ std::optional<Correction> chosenCorrection(const QCommandLineParser &parser, Cli
     if (!parser.isSet(correctionOption))
         return std::nullopt;
     const QString letter = parser.value(correctionOption);
-    const auto chosen = correctionFromStoredValue(letter.toUpper());
+    const auto chosen = fromStoredValue<Correction>(letter.toUpper());
     if (!chosen)
         *failure = {CliExit::badUsage, tr("--correction takes L, M, Q or H, not \"%1\"").arg(letter)};
     return chosen;

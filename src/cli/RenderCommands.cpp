@@ -69,7 +69,7 @@ std::optional<CliFailure> exportUsage(const QCommandLineParser &parser, ExportOp
     if (!parser.isSet(formatOption))
         return CliFailure{CliExit::badUsage, tr("export needs --format %1").arg(formatList())};
     const QString formatName = parser.value(formatOption);
-    const std::optional<ExportFormat> format = exportFormatFromStoredValue(formatName.toLower());
+    const std::optional<ExportFormat> format = fromStoredValue<ExportFormat>(formatName.toLower());
     if (!format)
         return CliFailure{CliExit::badUsage,
                           tr("--format takes %1, not \"%2\"").arg(formatList(), formatName)};

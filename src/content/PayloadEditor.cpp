@@ -168,7 +168,7 @@ PayloadEditor::PayloadEditor(QWidget *parent) : QWidget(parent)
 QWidget *PayloadEditor::buildPage(PayloadKind kind)
 {
     auto *page = new QWidget(m_pages);
-    page->setObjectName(QStringLiteral("page.") + rawValue(kind));
+    page->setObjectName(QStringLiteral("page.") + storedValue(kind));
     auto *form = new QFormLayout(page);
     form->setContentsMargins(0, 0, 0, 0);
 

@@ -147,7 +147,7 @@ QString wifiText(const WiFiFields &wifi)
     QString out;
     out.reserve(32 + ssid.size() * 2 + wifi.password.size() * 2);
     out.append(u"WIFI:T:");
-    out.append(rawValue(wifi.security));
+    out.append(storedValue(wifi.security));
     out.append(u";S:");
     appendWiFiEscaped(out, ssid);
     out.append(u';');

@@ -34,7 +34,7 @@ const FieldAccess fieldTable[] = {
     VELMORA_TEXT_FIELD(wifi, "password", wifi.password),
     {PayloadKind::wifi, "security",
      [](QRPayload &p, const QString &v) {
-         const auto security = securityFromRawValue(v);
+         const auto security = fromStoredValue<WiFiFields::Security>(v);
          if (security)
              p.wifi.security = *security;
          return security.has_value();

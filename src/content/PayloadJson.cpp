@@ -51,15 +51,15 @@ public:
 
     void security(const char *key, WiFiFields::Security &into)
     {
-        QString raw;
-        string(key, raw);
+        QString text;
+        string(key, text);
         if (!m_problem.isEmpty())
             return;
-        if (const auto value = securityFromRawValue(raw))
+        if (const auto value = fromStoredValue<WiFiFields::Security>(text))
             into = *value;
         else
             fail(tr("payload \"%1\": \"%2\" is not a known security type: \"%3\"")
-                     .arg(m_recordKey, QLatin1String(key), raw));
+                     .arg(m_recordKey, QLatin1String(key), text));
     }
 
 private:
@@ -93,13 +93,13 @@ private:
 QJsonObject payloadToJson(const QRPayload &p)
 {
     return QJsonObject{
-        {QStringLiteral("kind"), rawValue(p.kind)},
+        {QStringLiteral("kind"), storedValue(p.kind)},
         {QStringLiteral("link"), QJsonObject{{QStringLiteral("url"), p.link.url}}},
         {QStringLiteral("text"), QJsonObject{{QStringLiteral("body"), p.text.body}}},
         {QStringLiteral("wifi"),
          QJsonObject{{QStringLiteral("ssid"), p.wifi.ssid},
                      {QStringLiteral("password"), p.wifi.password},
-                     {QStringLiteral("security"), rawValue(p.wifi.security)},
+                     {QStringLiteral("security"), storedValue(p.wifi.security)},
                      {QStringLiteral("isHidden"), p.wifi.isHidden}}},
         {QStringLiteral("contact"),
          QJsonObject{{QStringLiteral("firstName"), p.contact.firstName},
@@ -151,7 +151,7 @@ std::optional<QRPayload> payloadFromJson(const QJsonValue &json, QString *whyNot
         problem = tr("payload \"kind\" is not a string");
         return failed();
     }
-    if (const auto kind = payloadKindFromRawValue(kindIt->toString())) {
+    if (const auto kind = fromStoredValue<PayloadKind>(kindIt->toString())) {
         p.kind = *kind;
     } else {
         problem = tr("payload \"kind\" is not a known kind: \"%1\"").arg(kindIt->toString());

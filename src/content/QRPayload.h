@@ -4,6 +4,8 @@
 // are always present; only the one named by `kind` is encoded, so switching
 // kinds never loses what was typed under another kind.
 
+#include "base/StoredValue.h"
+
 #include <QString>
 
 #include <array>
@@ -13,10 +15,22 @@ namespace velmora {
 
 enum class PayloadKind { link, text, wifi, contact, email, sms, phone, location };
 
+/// The identity of each kind in JSON and on the command line, in the order
+/// the kind picker offers them.
+template <>
+inline constexpr StoredValueTable<PayloadKind, 8> storedValueTable<PayloadKind>{{
+    {PayloadKind::link, "link"},
+    {PayloadKind::text, "text"},
+    {PayloadKind::wifi, "wifi"},
+    {PayloadKind::contact, "contact"},
+    {PayloadKind::email, "email"},
+    {PayloadKind::sms, "sms"},
+    {PayloadKind::phone, "phone"},
+    {PayloadKind::location, "location"},
+}};
+
 /// Every kind, in the order the kind picker offers them.
-inline constexpr std::array<PayloadKind, 8> allPayloadKinds{
-    PayloadKind::link,  PayloadKind::text, PayloadKind::wifi,  PayloadKind::contact,
-    PayloadKind::email, PayloadKind::sms,  PayloadKind::phone, PayloadKind::location};
+inline constexpr auto allPayloadKinds = allValues<PayloadKind>();
 
 struct LinkFields {
     QString url;
@@ -36,6 +50,18 @@ struct WiFiFields {
     bool isHidden = false;
     bool operator==(const WiFiFields &) const = default;
 };
+
+/// The JSON value of each security type, also the text after "T:" in a Wi-Fi
+/// string, in the order the editor offers them.
+template <>
+inline constexpr StoredValueTable<WiFiFields::Security, 3> storedValueTable<WiFiFields::Security>{{
+    {WiFiFields::Security::wpa, "WPA"},
+    {WiFiFields::Security::wep, "WEP"},
+    {WiFiFields::Security::none, "nopass"},
+}};
+
+/// Every security type, in the order the editor offers them.
+inline constexpr auto allSecurities = allValues<WiFiFields::Security>();
 
 struct ContactFields {
     QString firstName;

@@ -5,25 +5,6 @@
 
 namespace velmora {
 
-QString storedValue(Correction correction)
-{
-    switch (correction) {
-    case Correction::low: return QStringLiteral("L");
-    case Correction::medium: return QStringLiteral("M");
-    case Correction::quartile: return QStringLiteral("Q");
-    case Correction::high: return QStringLiteral("H");
-    }
-    return QStringLiteral("M");
-}
-
-std::optional<Correction> correctionFromStoredValue(const QString &letter)
-{
-    for (Correction c : allCorrections)
-        if (storedValue(c) == letter)
-            return c;
-    return std::nullopt;
-}
-
 QString displayName(Correction correction)
 {
     switch (correction) {

@@ -3,22 +3,24 @@
 // Error-correction level of a QR symbol. The stored letter is both the JSON
 // value and the level handed to the encoder.
 
-#include <QString>
+#include "base/StoredValue.h"
 
-#include <array>
-#include <optional>
+#include <QString>
 
 namespace velmora {
 
 enum class Correction { low, medium, quartile, high };
 
-inline constexpr std::array<Correction, 4> allCorrections{
-    Correction::low, Correction::medium, Correction::quartile, Correction::high};
+template <>
+inline constexpr StoredValueTable<Correction, 4> storedValueTable<Correction>{{
+    {Correction::low, "L"},
+    {Correction::medium, "M"},
+    {Correction::quartile, "Q"},
+    {Correction::high, "H"},
+}};
 
-/// "L", "M", "Q" or "H".
-QString storedValue(Correction correction);
-/// The level for a stored letter; nothing for any other text.
-std::optional<Correction> correctionFromStoredValue(const QString &letter);
+inline constexpr auto allCorrections = allValues<Correction>();
+
 /// Localised title: "Low", "Medium", "Quartile", "High".
 QString displayName(Correction correction);
 /// Share of damaged codewords the level recovers, in percent: 7, 15, 25, 30.

@@ -22,24 +22,6 @@
 
 namespace velmora {
 
-QString storedValue(ExportFormat format)
-{
-    switch (format) {
-    case ExportFormat::png: return QStringLiteral("png");
-    case ExportFormat::svg: return QStringLiteral("svg");
-    case ExportFormat::pdf: return QStringLiteral("pdf");
-    }
-    return QStringLiteral("png");
-}
-
-std::optional<ExportFormat> exportFormatFromStoredValue(const QString &value)
-{
-    for (ExportFormat f : allExportFormats)
-        if (storedValue(f) == value)
-            return f;
-    return std::nullopt;
-}
-
 QString title(ExportFormat format)
 {
     return storedValue(format).toUpper();
@@ -196,7 +178,7 @@ std::optional<ExportDocument> ExportDocument::readFromFile(const QString &path, 
             *errorMessage = file.errorString();
         return std::nullopt;
     }
-    const std::optional<ExportFormat> format = exportFormatFromStoredValue(info.suffix().toLower());
+    const std::optional<ExportFormat> format = fromStoredValue<ExportFormat>(info.suffix().toLower());
     document.contentType = format ? velmora::contentType(*format) : QStringLiteral("application/octet-stream");
     return document;
 }

@@ -17,13 +17,15 @@ namespace velmora {
 
 enum class ExportFormat { png, svg, pdf };
 
-inline constexpr std::array<ExportFormat, 3> allExportFormats{
-    ExportFormat::png, ExportFormat::svg, ExportFormat::pdf};
+/// Also the file-name extension.
+template <>
+inline constexpr StoredValueTable<ExportFormat, 3> storedValueTable<ExportFormat>{{
+    {ExportFormat::png, "png"},
+    {ExportFormat::svg, "svg"},
+    {ExportFormat::pdf, "pdf"},
+}};
 
-/// "png", "svg" or "pdf"; also the file-name extension.
-QString storedValue(ExportFormat format);
-/// The format for a stored value; nothing for any other text.
-std::optional<ExportFormat> exportFormatFromStoredValue(const QString &value);
+inline constexpr auto allExportFormats = allValues<ExportFormat>();
 /// The stored value in upper case: "PNG", "SVG", "PDF".
 QString title(ExportFormat format);
 /// MIME type: "image/png", "image/svg+xml", "application/pdf".

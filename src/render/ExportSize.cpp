@@ -19,24 +19,6 @@ constexpr double pointsPerInch = 72;
 
 } // namespace
 
-QString storedValue(SizeUnit unit)
-{
-    switch (unit) {
-    case SizeUnit::pixels: return QStringLiteral("px");
-    case SizeUnit::millimetres: return QStringLiteral("mm");
-    case SizeUnit::inches: return QStringLiteral("in");
-    }
-    return QStringLiteral("px");
-}
-
-std::optional<SizeUnit> sizeUnitFromStoredValue(const QString &value)
-{
-    for (SizeUnit unit : {SizeUnit::pixels, SizeUnit::millimetres, SizeUnit::inches})
-        if (storedValue(unit) == value)
-            return unit;
-    return std::nullopt;
-}
-
 double ExportSize::effectiveDotsPerInch() const
 {
     if (dotsPerInch > 0)
@@ -78,7 +60,7 @@ std::optional<ExportSize> parseExportSize(const QString &text)
     if (!ok || !std::isfinite(size.value) || size.value <= 0)
         return std::nullopt;
     if (match.hasCaptured(2))
-        size.unit = *sizeUnitFromStoredValue(match.captured(2).toLower());
+        size.unit = *fromStoredValue<SizeUnit>(match.captured(2).toLower());
     return size;
 }
 

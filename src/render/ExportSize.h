@@ -21,10 +21,12 @@ enum class SizeUnit {
     inches,
 };
 
-/// "px", "mm" or "in".
-QString storedValue(SizeUnit unit);
-/// The unit for a stored value; nothing for any other text.
-std::optional<SizeUnit> sizeUnitFromStoredValue(const QString &value);
+template <>
+inline constexpr StoredValueTable<SizeUnit, 3> storedValueTable<SizeUnit>{{
+    {SizeUnit::pixels, "px"},
+    {SizeUnit::millimetres, "mm"},
+    {SizeUnit::inches, "in"},
+}};
 
 /// The resolution of a printed size when none is given.
 inline constexpr double defaultPrintDotsPerInch = 300;

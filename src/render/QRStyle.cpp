@@ -65,42 +65,4 @@ QString displayName(EyeShape shape)
     return {};
 }
 
-QString storedValue(ModuleShape shape)
-{
-    switch (shape) {
-    case ModuleShape::square: return QStringLiteral("square");
-    case ModuleShape::rounded: return QStringLiteral("rounded");
-    case ModuleShape::dot: return QStringLiteral("dot");
-    case ModuleShape::diamond: return QStringLiteral("diamond");
-    }
-    return QStringLiteral("square");
-}
-
-QString storedValue(EyeShape shape)
-{
-    switch (shape) {
-    case EyeShape::square: return QStringLiteral("square");
-    case EyeShape::rounded: return QStringLiteral("rounded");
-    case EyeShape::circle: return QStringLiteral("circle");
-    case EyeShape::leaf: return QStringLiteral("leaf");
-    }
-    return QStringLiteral("square");
-}
-
-std::optional<ModuleShape> moduleShapeFromStoredValue(const QString &text)
-{
-    for (ModuleShape shape : allModuleShapes)
-        if (storedValue(shape) == text)
-            return shape;
-    return std::nullopt;
-}
-
-std::optional<EyeShape> eyeShapeFromStoredValue(const QString &text)
-{
-    for (EyeShape shape : allEyeShapes)
-        if (storedValue(shape) == text)
-            return shape;
-    return std::nullopt;
-}
-
 } // namespace velmora

@@ -3,6 +3,7 @@
 // How a module matrix is drawn: colours, gradient, shapes, correction level,
 // quiet zone and an optional centred logo.
 
+#include "base/StoredValue.h"
 #include "render/Correction.h"
 
 #include <QByteArray>
@@ -27,10 +28,24 @@ struct RGBAColor {
 enum class ModuleShape { square, rounded, dot, diamond };
 enum class EyeShape { square, rounded, circle, leaf };
 
-inline constexpr std::array<ModuleShape, 4> allModuleShapes{
-    ModuleShape::square, ModuleShape::rounded, ModuleShape::dot, ModuleShape::diamond};
-inline constexpr std::array<EyeShape, 4> allEyeShapes{
-    EyeShape::square, EyeShape::rounded, EyeShape::circle, EyeShape::leaf};
+/// The case names as stored in files.
+template <>
+inline constexpr StoredValueTable<ModuleShape, 4> storedValueTable<ModuleShape>{{
+    {ModuleShape::square, "square"},
+    {ModuleShape::rounded, "rounded"},
+    {ModuleShape::dot, "dot"},
+    {ModuleShape::diamond, "diamond"},
+}};
+template <>
+inline constexpr StoredValueTable<EyeShape, 4> storedValueTable<EyeShape>{{
+    {EyeShape::square, "square"},
+    {EyeShape::rounded, "rounded"},
+    {EyeShape::circle, "circle"},
+    {EyeShape::leaf, "leaf"},
+}};
+
+inline constexpr auto allModuleShapes = allValues<ModuleShape>();
+inline constexpr auto allEyeShapes = allValues<EyeShape>();
 
 struct QRStyle {
     RGBAColor foreground{0.07, 0.07, 0.09, 1.0};
@@ -66,14 +81,5 @@ QString hexString(const RGBAColor &color);
 QString displayName(ModuleShape shape);
 /// Localised title: "Square", "Rounded", "Circle", "Leaf".
 QString displayName(EyeShape shape);
-
-/// The case name as stored in files: "square", "rounded", "dot", "diamond".
-QString storedValue(ModuleShape shape);
-/// The case name as stored in files: "square", "rounded", "circle", "leaf".
-QString storedValue(EyeShape shape);
-/// The shape for a stored value (exact, case-sensitive); nothing for any other text.
-std::optional<ModuleShape> moduleShapeFromStoredValue(const QString &text);
-/// The shape for a stored value (exact, case-sensitive); nothing for any other text.
-std::optional<EyeShape> eyeShapeFromStoredValue(const QString &text);
 
 } // namespace velmora

@@ -108,12 +108,12 @@ public:
     }
 
     template <typename T>
-    T known(const char *key, std::optional<T> (*parse)(const QString &), T fallback)
+    T known(const char *key, T fallback)
     {
         const QString text = string(key);
         if (failed())
             return fallback;
-        const std::optional<T> value = parse(text);
+        const std::optional<T> value = fromStoredValue<T>(text);
         if (!value) {
             m_problem = tr("style \"%1\" is not a known value: \"%2\"").arg(QLatin1String(key), text);
             return fallback;
@@ -223,9 +223,9 @@ std::optional<QRStyle> styleFromJson(const QJsonValue &json, QString *whyNot)
     style.gradientEnabled = read.boolean("gradientEnabled");
     style.foregroundEnd = read.color("foregroundEnd");
     style.gradientAngle = read.number("gradientAngle");
-    style.moduleShape = read.known("moduleShape", &moduleShapeFromStoredValue, ModuleShape::square);
-    style.eyeShape = read.known("eyeShape", &eyeShapeFromStoredValue, EyeShape::square);
-    style.correction = read.known("correction", &correctionFromStoredValue, Correction::medium);
+    style.moduleShape = read.known("moduleShape", ModuleShape::square);
+    style.eyeShape = read.known("eyeShape", EyeShape::square);
+    style.correction = read.known("correction", Correction::medium);
     style.quietZone = read.integer("quietZone");
     style.logoData = read.logoData();
     style.logoScale = read.number("logoScale");

@@ -120,7 +120,7 @@ TEST(LibraryCommands, ListNamesEveryFileItCouldNotRead)
     const CliRun run = runCli({QStringLiteral("library"), QStringLiteral("list")});
     qunsetenv("VELMORA_SYNC_DIR");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, (uuidText(good.id) + u'\t' + rawValue(good.payload.kind) + QStringLiteral("\tGood\n")).toUtf8());
+    EXPECT_EQ(run.out, (uuidText(good.id) + u'\t' + storedValue(good.payload.kind) + QStringLiteral("\tGood\n")).toUtf8());
     const QStringList lines = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), unreadable.size()) << run.err.toStdString();
     for (qsizetype i = 0; i < lines.size(); ++i)

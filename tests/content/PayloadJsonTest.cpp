@@ -75,7 +75,7 @@ TEST(PayloadJson, RoundTripsEveryFieldAndEveryKind)
     EXPECT_EQ(payloadFromJson(payloadToJson(QRPayload{})), QRPayload{});
 }
 
-TEST(PayloadJson, WritesEveryKeyWithItsRawValues)
+TEST(PayloadJson, WritesEveryKeyWithItsStoredValues)
 {
     QRPayload p;
     p.kind = PayloadKind::wifi;

@@ -7,7 +7,7 @@ using namespace velmora;
 TEST(PayloadKind, VocabularyInPickerOrder)
 {
     struct Row {
-        QString raw, title, symbol;
+        QString stored, title, symbol;
     };
     const Row rows[] = {
         {u"link"_qs, u"Link"_qs, u"link"_qs},
@@ -22,24 +22,24 @@ TEST(PayloadKind, VocabularyInPickerOrder)
     ASSERT_EQ(std::size(rows), allPayloadKinds.size());
     for (std::size_t i = 0; i < allPayloadKinds.size(); ++i) {
         const PayloadKind kind = allPayloadKinds[i];
-        SCOPED_TRACE(rows[i].raw.toStdString());
-        EXPECT_EQ(rawValue(kind), rows[i].raw);
+        SCOPED_TRACE(rows[i].stored.toStdString());
+        EXPECT_EQ(storedValue(kind), rows[i].stored);
         EXPECT_EQ(title(kind), rows[i].title);
         EXPECT_EQ(symbolName(kind), rows[i].symbol);
-        EXPECT_EQ(payloadKindFromRawValue(rows[i].raw), kind);
+        EXPECT_EQ(fromStoredValue<PayloadKind>(rows[i].stored), kind);
     }
 }
 
-TEST(PayloadKind, RawValuesAreExact)
+TEST(PayloadKind, StoredValuesAreExact)
 {
-    for (const QString &raw : {u"Link"_qs, u" link"_qs, u""_qs, u"url"_qs})
-        EXPECT_FALSE(payloadKindFromRawValue(raw).has_value()) << raw.toStdString();
+    for (const QString &text : {u"Link"_qs, u" link"_qs, u""_qs, u"url"_qs})
+        EXPECT_FALSE(fromStoredValue<PayloadKind>(text).has_value()) << text.toStdString();
 
-    EXPECT_EQ(rawValue(WiFiFields::Security::wpa), u"WPA"_qs);
-    EXPECT_EQ(rawValue(WiFiFields::Security::wep), u"WEP"_qs);
-    EXPECT_EQ(rawValue(WiFiFields::Security::none), u"nopass"_qs);
+    EXPECT_EQ(storedValue(WiFiFields::Security::wpa), u"WPA"_qs);
+    EXPECT_EQ(storedValue(WiFiFields::Security::wep), u"WEP"_qs);
+    EXPECT_EQ(storedValue(WiFiFields::Security::none), u"nopass"_qs);
     for (WiFiFields::Security s : allSecurities)
-        EXPECT_EQ(securityFromRawValue(rawValue(s)), s);
-    for (const QString &raw : {u"wpa"_qs, u"none"_qs, u"WPA2"_qs, u""_qs})
-        EXPECT_FALSE(securityFromRawValue(raw).has_value()) << raw.toStdString();
+        EXPECT_EQ(fromStoredValue<WiFiFields::Security>(storedValue(s)), s);
+    for (const QString &text : {u"wpa"_qs, u"none"_qs, u"WPA2"_qs, u""_qs})
+        EXPECT_FALSE(fromStoredValue<WiFiFields::Security>(text).has_value()) << text.toStdString();
 }

@@ -42,14 +42,14 @@ TEST(ExportFormat, NamesTypesAndUnits)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.stored);
         EXPECT_EQ(storedValue(row.format), QLatin1String(row.stored));
-        EXPECT_EQ(exportFormatFromStoredValue(QLatin1String(row.stored)), row.format);
+        EXPECT_EQ(fromStoredValue<ExportFormat>(QLatin1String(row.stored)), row.format);
         EXPECT_EQ(title(row.format), QLatin1String(row.title));
         EXPECT_EQ(contentType(row.format), QLatin1String(row.mime));
         EXPECT_EQ(unitLabel(row.format), QLatin1String(row.unit));
         EXPECT_EQ(description(row.format), QLatin1String(row.description));
     }
-    EXPECT_FALSE(exportFormatFromStoredValue(QStringLiteral("PNG")));
-    EXPECT_FALSE(exportFormatFromStoredValue(QStringLiteral("jpg")));
+    EXPECT_FALSE(fromStoredValue<ExportFormat>(QStringLiteral("PNG")));
+    EXPECT_FALSE(fromStoredValue<ExportFormat>(QStringLiteral("jpg")));
 }
 
 TEST(ExportFormat, SizeLabelIsAWholeNumberAndTheUnit)

@@ -101,7 +101,7 @@ TEST(StyleModel, ShapeNamesRoundTripAndRejectOtherText)
         SCOPED_TRACE(moduleNames[i]);
         EXPECT_EQ(storedValue(allModuleShapes[i]), QLatin1String(moduleNames[i]));
         EXPECT_EQ(displayName(allModuleShapes[i]), QLatin1String(moduleTitles[i]));
-        EXPECT_EQ(moduleShapeFromStoredValue(QLatin1String(moduleNames[i])), allModuleShapes[i]);
+        EXPECT_EQ(fromStoredValue<ModuleShape>(QLatin1String(moduleNames[i])), allModuleShapes[i]);
     }
     const char *eyeNames[] = {"square", "rounded", "circle", "leaf"};
     const char *eyeTitles[] = {"Square", "Rounded", "Circle", "Leaf"};
@@ -109,12 +109,12 @@ TEST(StyleModel, ShapeNamesRoundTripAndRejectOtherText)
         SCOPED_TRACE(eyeNames[i]);
         EXPECT_EQ(storedValue(allEyeShapes[i]), QLatin1String(eyeNames[i]));
         EXPECT_EQ(displayName(allEyeShapes[i]), QLatin1String(eyeTitles[i]));
-        EXPECT_EQ(eyeShapeFromStoredValue(QLatin1String(eyeNames[i])), allEyeShapes[i]);
+        EXPECT_EQ(fromStoredValue<EyeShape>(QLatin1String(eyeNames[i])), allEyeShapes[i]);
     }
     for (const char *bad : {"Square", "circle ", "", "hexagon"})
-        EXPECT_FALSE(moduleShapeFromStoredValue(QLatin1String(bad))) << bad;
-    EXPECT_FALSE(eyeShapeFromStoredValue(QStringLiteral("dot")));
-    EXPECT_FALSE(moduleShapeFromStoredValue(QStringLiteral("leaf")));
+        EXPECT_FALSE(fromStoredValue<ModuleShape>(QLatin1String(bad))) << bad;
+    EXPECT_FALSE(fromStoredValue<EyeShape>(QStringLiteral("dot")));
+    EXPECT_FALSE(fromStoredValue<ModuleShape>(QStringLiteral("leaf")));
 }
 
 } // namespace
