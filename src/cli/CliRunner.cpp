@@ -2,6 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
+#include "content/PayloadFields.h"
 #include "content/PayloadKind.h"
 
 #include <QCommandLineParser>
@@ -55,10 +56,8 @@ QString fieldsHelp(PayloadKind kind)
 {
     QStringList fields = cliFieldNames(kind);
     for (QString &field : fields) {
-        if (field == QLatin1String("security"))
-            field += QStringLiteral(" (WPA|WEP|nopass)");
-        else if (field == QLatin1String("isHidden"))
-            field += QStringLiteral(" (true|false)");
+        if (const QStringList choices = payloadFieldChoices(kind, field); !choices.isEmpty())
+            field += QStringLiteral(" (") + choices.join(u'|') + u')';
     }
     return fields.join(QStringLiteral(", "));
 }

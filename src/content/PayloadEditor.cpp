@@ -3,6 +3,7 @@
 #include "app/PanelHeader.h"
 #include "app/SymbolIcons.h"
 #include "content/PayloadEncoding.h"
+#include "content/PayloadFields.h"
 #include "content/PayloadKind.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -16,20 +17,10 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-namespace velmora {
+#include <ranges>
+#include <variant>
 
-// A field of the content section: label and placeholder are translation keys
-// (placeholder may be null); maxLines 0 means a one-line field, else the
-// multi-line field grows from minLines to maxLines.
-struct PayloadFieldRow {
-    PayloadKind kind;
-    const char *label;
-    const char *objectName;
-    const char *placeholder;
-    QString &(*field)(QRPayload &);
-    int minLines = 0;
-    int maxLines = 0;
-};
+namespace velmora {
 
 namespace {
 
@@ -75,61 +66,6 @@ private:
     int m_maxLines;
 };
 
-// The content fields of every kind, in display order within each kind.
-const PayloadFieldRow fieldRows[] = {
-    {PayloadKind::link, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Address"), "link.url",
-     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "example.com"),
-     [](QRPayload &p) -> QString & { return p.link.url; }},
-    {PayloadKind::text, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Text"), "text.body", nullptr,
-     [](QRPayload &p) -> QString & { return p.text.body; }, 4, 12},
-    {PayloadKind::wifi, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Network name"), "wifi.ssid",
-     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "SSID"),
-     [](QRPayload &p) -> QString & { return p.wifi.ssid; }},
-    {PayloadKind::contact, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "First name"),
-     "contact.firstName", nullptr, [](QRPayload &p) -> QString & { return p.contact.firstName; }},
-    {PayloadKind::contact, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Last name"),
-     "contact.lastName", nullptr, [](QRPayload &p) -> QString & { return p.contact.lastName; }},
-    {PayloadKind::contact, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Organization"),
-     "contact.organization", nullptr,
-     [](QRPayload &p) -> QString & { return p.contact.organization; }},
-    {PayloadKind::contact, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Job title"),
-     "contact.jobTitle", nullptr, [](QRPayload &p) -> QString & { return p.contact.jobTitle; }},
-    {PayloadKind::contact, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Phone"), "contact.phone",
-     nullptr, [](QRPayload &p) -> QString & { return p.contact.phone; }},
-    {PayloadKind::contact, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Email"), "contact.email",
-     nullptr, [](QRPayload &p) -> QString & { return p.contact.email; }},
-    {PayloadKind::contact, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Website"),
-     "contact.website", nullptr, [](QRPayload &p) -> QString & { return p.contact.website; }},
-    {PayloadKind::contact, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Postal address"),
-     "contact.address", nullptr, [](QRPayload &p) -> QString & { return p.contact.address; }, 2,
-     4},
-    {PayloadKind::contact, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Note"), "contact.note",
-     nullptr, [](QRPayload &p) -> QString & { return p.contact.note; }, 2, 4},
-    {PayloadKind::email, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "To"), "email.address",
-     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "name@example.com"),
-     [](QRPayload &p) -> QString & { return p.email.address; }},
-    {PayloadKind::email, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Subject"), "email.subject",
-     nullptr, [](QRPayload &p) -> QString & { return p.email.subject; }},
-    {PayloadKind::email, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Message"), "email.body",
-     nullptr, [](QRPayload &p) -> QString & { return p.email.body; }, 3, 8},
-    {PayloadKind::sms, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Number"), "sms.number",
-     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "+1 555 0100"),
-     [](QRPayload &p) -> QString & { return p.sms.number; }},
-    {PayloadKind::sms, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Message"), "sms.message",
-     nullptr, [](QRPayload &p) -> QString & { return p.sms.message; }, 3, 8},
-    {PayloadKind::phone, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Number"), "phone.number",
-     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "+1 555 0100"),
-     [](QRPayload &p) -> QString & { return p.phone.number; }},
-    {PayloadKind::location, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Latitude"),
-     "location.latitude", QT_TRANSLATE_NOOP("velmora::PayloadEditor", "38.8977"),
-     [](QRPayload &p) -> QString & { return p.location.latitude; }},
-    {PayloadKind::location, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Longitude"),
-     "location.longitude", QT_TRANSLATE_NOOP("velmora::PayloadEditor", "-77.0365"),
-     [](QRPayload &p) -> QString & { return p.location.longitude; }},
-    {PayloadKind::location, QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Label"),
-     "location.label", nullptr, [](QRPayload &p) -> QString & { return p.location.label; }},
-};
-
 } // namespace
 
 PayloadEditor::PayloadEditor(QWidget *parent) : QWidget(parent)
@@ -172,9 +108,17 @@ QWidget *PayloadEditor::buildPage(PayloadKind kind)
     auto *form = new QFormLayout(page);
     form->setContentsMargins(0, 0, 0, 0);
 
-    for (const PayloadFieldRow &row : fieldRows) {
-        if (row.kind == kind)
-            addTextField(form, row);
+    // A field asked for only while the network is secured follows the security picker.
+    const auto fieldsOfKind = [kind](bool securedOnly) {
+        return std::views::filter(payloadFields(), [=](const PayloadField &field) {
+            return field.kind == kind && field.securedOnly == securedOnly;
+        });
+    };
+    for (const PayloadField &field : fieldsOfKind(false)) {
+        addField(form, field);
+        if (std::holds_alternative<SecurityAccess>(field.access))
+            for (const PayloadField &secret : fieldsOfKind(true))
+                addField(form, secret);
     }
 
     if (kind == PayloadKind::link) {
@@ -186,50 +130,6 @@ QWidget *PayloadEditor::buildPage(PayloadKind kind)
         m_linkHint->setWordWrap(true);
         useSecondaryTextColor(m_linkHint);
         form->addRow(m_linkHint);
-    } else if (kind == PayloadKind::wifi) {
-        m_wifiForm = form;
-        m_security = new QComboBox(page);
-        m_security->setObjectName(QStringLiteral("wifi.security"));
-        for (WiFiFields::Security security : allSecurities) {
-            // The protocol names read the same in every language.
-            const QString text = security == WiFiFields::Security::wpa
-                ? QStringLiteral("WPA/WPA2/WPA3")
-                : security == WiFiFields::Security::wep ? QStringLiteral("WEP")
-                                                        : tr("Open");
-            m_security->addItem(text, static_cast<int>(security));
-        }
-        form->addRow(tr("Security"), m_security);
-
-        m_password = new QLineEdit(page);
-        m_password->setObjectName(QStringLiteral("wifi.password"));
-        form->addRow(tr("Password"), m_password);
-        m_texts.push_back({[](QRPayload &p) -> QString & { return p.wifi.password; }, m_password,
-                           nullptr});
-        connect(m_password, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (m_updating)
-                return;
-            m_payload.wifi.password = text;
-            edited();
-        });
-
-        m_hidden = new QCheckBox(page);
-        m_hidden->setObjectName(QStringLiteral("wifi.isHidden"));
-        m_hidden->setAccessibleName(tr("Hidden network"));
-        form->addRow(tr("Hidden network"), m_hidden);
-
-        connect(m_security, &QComboBox::currentIndexChanged, this, [this](int index) {
-            if (m_updating || index < 0)
-                return;
-            m_payload.wifi.security = allSecurities[static_cast<std::size_t>(index)];
-            showFields();
-            edited();
-        });
-        connect(m_hidden, &QCheckBox::toggled, this, [this](bool on) {
-            if (m_updating)
-                return;
-            m_payload.wifi.isHidden = on;
-            edited();
-        });
     } else if (kind == PayloadKind::location) {
         m_coordinateWarning = new QLabel(tr("Enter both coordinates as decimal numbers."), page);
         m_coordinateWarning->setObjectName(QStringLiteral("location.warning"));
@@ -243,37 +143,95 @@ QWidget *PayloadEditor::buildPage(PayloadKind kind)
     return page;
 }
 
-void PayloadEditor::addTextField(QFormLayout *form, const PayloadFieldRow &row)
+void PayloadEditor::addField(QFormLayout *form, const PayloadField &field)
+{
+    std::visit(
+        [&](auto access) {
+            if constexpr (std::is_same_v<decltype(access), TextAccess>)
+                addTextField(form, field, access);
+            else if constexpr (std::is_same_v<decltype(access), FlagAccess>)
+                addFlag(form, field, access);
+            else
+                addSecurityPicker(form, field, access);
+        },
+        field.access);
+}
+
+void PayloadEditor::addTextField(QFormLayout *form, const PayloadField &field,
+                                 QString &(*access)(QRPayload &))
 {
     QWidget *parent = form->parentWidget();
-    const QString label = tr(row.label);
-    TextBinding binding{row.field};
-    if (row.maxLines == 0) {
+    const QString label = tr(field.label);
+    const QString objectName = storedValue(field.kind) + u'.' + QLatin1String(field.key);
+    TextBinding binding{access};
+    QWidget *widget = nullptr;
+    if (field.maxLines == 0) {
         binding.line = new QLineEdit(parent);
-        binding.line->setObjectName(QString::fromLatin1(row.objectName));
-        if (row.placeholder)
-            binding.line->setPlaceholderText(tr(row.placeholder));
+        binding.line->setObjectName(objectName);
+        if (field.placeholder)
+            binding.line->setPlaceholderText(tr(field.placeholder));
         form->addRow(label, binding.line);
-        connect(binding.line, &QLineEdit::textChanged, this,
-                [this, field = row.field](const QString &text) {
-                    if (m_updating)
-                        return;
-                    field(m_payload) = text;
-                    edited();
-                });
-    } else {
-        binding.multi = new GrowingTextEdit(row.minLines, row.maxLines, parent);
-        binding.multi->setObjectName(QString::fromLatin1(row.objectName));
-        form->addRow(label, binding.multi);
-        QPlainTextEdit *edit = binding.multi;
-        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field = row.field] {
+        connect(binding.line, &QLineEdit::textChanged, this, [this, access](const QString &text) {
             if (m_updating)
                 return;
-            field(m_payload) = edit->toPlainText();
+            access(m_payload) = text;
             edited();
         });
+        widget = binding.line;
+    } else {
+        binding.multi = new GrowingTextEdit(field.minLines, field.maxLines, parent);
+        binding.multi->setObjectName(objectName);
+        form->addRow(label, binding.multi);
+        QPlainTextEdit *edit = binding.multi;
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, access] {
+            if (m_updating)
+                return;
+            access(m_payload) = edit->toPlainText();
+            edited();
+        });
+        widget = binding.multi;
     }
+    if (field.securedOnly)
+        m_securedOnly.emplace_back(form, widget);
     m_texts.push_back(binding);
+}
+
+void PayloadEditor::addFlag(QFormLayout *form, const PayloadField &field, bool &(*access)(QRPayload &))
+{
+    auto *box = new QCheckBox(form->parentWidget());
+    box->setObjectName(storedValue(field.kind) + u'.' + QLatin1String(field.key));
+    box->setAccessibleName(tr(field.label));
+    form->addRow(tr(field.label), box);
+    connect(box, &QCheckBox::toggled, this, [this, access](bool on) {
+        if (m_updating)
+            return;
+        access(m_payload) = on;
+        edited();
+    });
+    m_flags.push_back({access, box});
+}
+
+void PayloadEditor::addSecurityPicker(QFormLayout *form, const PayloadField &field,
+                                      WiFiFields::Security &(*access)(QRPayload &))
+{
+    m_security = new QComboBox(form->parentWidget());
+    m_security->setObjectName(storedValue(field.kind) + u'.' + QLatin1String(field.key));
+    m_securityField = access;
+    for (WiFiFields::Security security : allSecurities) {
+        // The protocol names read the same in every language.
+        const QString text = security == WiFiFields::Security::wpa ? QStringLiteral("WPA/WPA2/WPA3")
+                           : security == WiFiFields::Security::wep ? QStringLiteral("WEP")
+                                                                   : tr("Open");
+        m_security->addItem(text, static_cast<int>(security));
+    }
+    form->addRow(tr(field.label), m_security);
+    connect(m_security, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_updating || index < 0)
+            return;
+        m_securityField(m_payload) = allSecurities[static_cast<std::size_t>(index)];
+        showFields();
+        edited();
+    });
 }
 
 void PayloadEditor::setPayload(const QRPayload &payload)
@@ -289,8 +247,9 @@ void PayloadEditor::setPayload(const QRPayload &payload)
             binding.multi->setPlainText(value);
     }
     m_kindPicker->setCurrentIndex(static_cast<int>(m_payload.kind));
-    m_security->setCurrentIndex(static_cast<int>(m_payload.wifi.security));
-    m_hidden->setChecked(m_payload.wifi.isHidden);
+    m_security->setCurrentIndex(static_cast<int>(m_securityField(m_payload)));
+    for (const FlagBinding &flag : m_flags)
+        flag.box->setChecked(flag.field(m_payload));
     m_updating = wasUpdating;
     showFields();
 }
@@ -307,7 +266,9 @@ void PayloadEditor::showFields()
     m_pages->updateGeometry();
     // Open networks have no password; the text stays in the payload for when
     // the user switches back.
-    m_wifiForm->setRowVisible(m_password, m_payload.wifi.security != WiFiFields::Security::none);
+    const bool secured = m_securityField(m_payload) != WiFiFields::Security::none;
+    for (const auto &[form, widget] : m_securedOnly)
+        form->setRowVisible(widget, secured);
     refreshHints();
 }
 

@@ -22,7 +22,7 @@ class QStackedWidget;
 
 namespace velmora {
 
-struct PayloadFieldRow; // one row of the content fields' table
+struct PayloadField; // one row of the payload's field table
 
 class PayloadEditor : public QWidget {
     Q_OBJECT
@@ -47,9 +47,18 @@ private:
         QLineEdit *line = nullptr;
         QPlainTextEdit *multi = nullptr;
     };
+    // One switch bound to one flag of the payload.
+    struct FlagBinding {
+        bool &(*field)(QRPayload &);
+        QCheckBox *box = nullptr;
+    };
 
     QWidget *buildPage(PayloadKind kind);
-    void addTextField(QFormLayout *form, const PayloadFieldRow &row);
+    void addField(QFormLayout *form, const PayloadField &field);
+    void addTextField(QFormLayout *form, const PayloadField &field, QString &(*access)(QRPayload &));
+    void addFlag(QFormLayout *form, const PayloadField &field, bool &(*access)(QRPayload &));
+    void addSecurityPicker(QFormLayout *form, const PayloadField &field,
+                           WiFiFields::Security &(*access)(QRPayload &));
     void showFields();
     void refreshHints();
     void edited();
@@ -60,10 +69,11 @@ private:
     QComboBox *m_kindPicker = nullptr;
     QStackedWidget *m_pages = nullptr;
     std::vector<TextBinding> m_texts;
+    std::vector<FlagBinding> m_flags;
     QComboBox *m_security = nullptr;
-    QCheckBox *m_hidden = nullptr;
-    QFormLayout *m_wifiForm = nullptr;
-    QLineEdit *m_password = nullptr;
+    WiFiFields::Security &(*m_securityField)(QRPayload &) = nullptr;
+    // Rows asked for only while the network is secured, with their form.
+    std::vector<std::pair<QFormLayout *, QWidget *>> m_securedOnly;
     QLabel *m_linkHint = nullptr;
     QLabel *m_coordinateWarning = nullptr;
 };

@@ -1,116 +1,192 @@
 #include "content/PayloadFields.h"
 
-#include "content/PayloadKind.h"
-
 #include <QCoreApplication>
 
 namespace velmora {
 
 namespace {
 
-/// One field name of one kind and how its text is stored.
-struct FieldAccess {
-    PayloadKind kind;
-    const char *name;
-    /// Stores `value`; false when the value is not one the field takes.
-    bool (*set)(QRPayload &payload, const QString &value);
-    /// The accepted values, for the message when set refuses one.
-    const char *accepted = nullptr;
-};
-
-#define VELMORA_TEXT_FIELD(KIND, NAME, MEMBER)                                                   \
-    FieldAccess                                                                                  \
-    {                                                                                            \
-        PayloadKind::KIND, NAME, [](QRPayload &p, const QString &v) {                            \
-            p.MEMBER = v;                                                                        \
-            return true;                                                                         \
-        }                                                                                        \
-    }
-
-const FieldAccess fieldTable[] = {
-    VELMORA_TEXT_FIELD(link, "url", link.url),
-    VELMORA_TEXT_FIELD(text, "body", text.body),
-    VELMORA_TEXT_FIELD(wifi, "ssid", wifi.ssid),
-    VELMORA_TEXT_FIELD(wifi, "password", wifi.password),
-    {PayloadKind::wifi, "security",
-     [](QRPayload &p, const QString &v) {
-         const auto security = fromStoredValue<WiFiFields::Security>(v);
-         if (security)
-             p.wifi.security = *security;
-         return security.has_value();
-     },
-     QT_TRANSLATE_NOOP("PayloadFields", "WPA, WEP or nopass")},
-    {PayloadKind::wifi, "isHidden",
-     [](QRPayload &p, const QString &v) {
-         if (v != QLatin1String("true") && v != QLatin1String("false"))
-             return false;
-         p.wifi.isHidden = v == QLatin1String("true");
-         return true;
-     },
-     QT_TRANSLATE_NOOP("PayloadFields", "true or false")},
-    VELMORA_TEXT_FIELD(contact, "firstName", contact.firstName),
-    VELMORA_TEXT_FIELD(contact, "lastName", contact.lastName),
-    VELMORA_TEXT_FIELD(contact, "organization", contact.organization),
-    VELMORA_TEXT_FIELD(contact, "jobTitle", contact.jobTitle),
-    VELMORA_TEXT_FIELD(contact, "phone", contact.phone),
-    VELMORA_TEXT_FIELD(contact, "email", contact.email),
-    VELMORA_TEXT_FIELD(contact, "website", contact.website),
-    VELMORA_TEXT_FIELD(contact, "address", contact.address),
-    VELMORA_TEXT_FIELD(contact, "note", contact.note),
-    VELMORA_TEXT_FIELD(email, "address", email.address),
-    VELMORA_TEXT_FIELD(email, "subject", email.subject),
-    VELMORA_TEXT_FIELD(email, "body", email.body),
-    VELMORA_TEXT_FIELD(sms, "number", sms.number),
-    VELMORA_TEXT_FIELD(sms, "message", sms.message),
-    VELMORA_TEXT_FIELD(phone, "number", phone.number),
-    VELMORA_TEXT_FIELD(location, "latitude", location.latitude),
-    VELMORA_TEXT_FIELD(location, "longitude", location.longitude),
-    VELMORA_TEXT_FIELD(location, "label", location.label),
-};
-
-#undef VELMORA_TEXT_FIELD
-
-const FieldAccess *findField(PayloadKind kind, const QString &name)
+/// The member `member` of the record `record` of a payload.
+template <auto record, auto member>
+constexpr auto &in(QRPayload &payload)
 {
-    for (const FieldAccess &field : fieldTable)
-        if (field.kind == kind && name == QLatin1String(field.name))
-            return &field;
-    return nullptr;
+    return (payload.*record).*member;
+}
+
+// Labels and placeholders are shown by the editor and translated in its context.
+constexpr PayloadField fieldTable[] = {
+    {PayloadKind::link, "url", &in<&QRPayload::link, &LinkFields::url>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Address"),
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "example.com")},
+    {PayloadKind::text, "body", &in<&QRPayload::text, &TextFields::body>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Text"), nullptr, 4, 12},
+    {PayloadKind::wifi, "ssid", &in<&QRPayload::wifi, &WiFiFields::ssid>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Network name"),
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "SSID")},
+    {PayloadKind::wifi, "password", &in<&QRPayload::wifi, &WiFiFields::password>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Password"), nullptr, 0, 0, true},
+    {PayloadKind::wifi, "security", &in<&QRPayload::wifi, &WiFiFields::security>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Security")},
+    {PayloadKind::wifi, "isHidden", &in<&QRPayload::wifi, &WiFiFields::isHidden>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Hidden network")},
+    {PayloadKind::contact, "firstName", &in<&QRPayload::contact, &ContactFields::firstName>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "First name")},
+    {PayloadKind::contact, "lastName", &in<&QRPayload::contact, &ContactFields::lastName>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Last name")},
+    {PayloadKind::contact, "organization", &in<&QRPayload::contact, &ContactFields::organization>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Organization")},
+    {PayloadKind::contact, "jobTitle", &in<&QRPayload::contact, &ContactFields::jobTitle>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Job title")},
+    {PayloadKind::contact, "phone", &in<&QRPayload::contact, &ContactFields::phone>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Phone")},
+    {PayloadKind::contact, "email", &in<&QRPayload::contact, &ContactFields::email>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Email")},
+    {PayloadKind::contact, "website", &in<&QRPayload::contact, &ContactFields::website>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Website")},
+    {PayloadKind::contact, "address", &in<&QRPayload::contact, &ContactFields::address>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Postal address"), nullptr, 2, 4},
+    {PayloadKind::contact, "note", &in<&QRPayload::contact, &ContactFields::note>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Note"), nullptr, 2, 4},
+    {PayloadKind::email, "address", &in<&QRPayload::email, &EmailFields::address>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "To"),
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "name@example.com")},
+    {PayloadKind::email, "subject", &in<&QRPayload::email, &EmailFields::subject>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Subject")},
+    {PayloadKind::email, "body", &in<&QRPayload::email, &EmailFields::body>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Message"), nullptr, 3, 8},
+    {PayloadKind::sms, "number", &in<&QRPayload::sms, &SMSFields::number>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Number"),
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "+1 555 0100")},
+    {PayloadKind::sms, "message", &in<&QRPayload::sms, &SMSFields::message>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Message"), nullptr, 3, 8},
+    {PayloadKind::phone, "number", &in<&QRPayload::phone, &PhoneFields::number>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Number"),
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "+1 555 0100")},
+    {PayloadKind::location, "latitude", &in<&QRPayload::location, &LocationFields::latitude>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Latitude"),
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "38.8977")},
+    {PayloadKind::location, "longitude", &in<&QRPayload::location, &LocationFields::longitude>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Longitude"),
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "-77.0365")},
+    {PayloadKind::location, "label", &in<&QRPayload::location, &LocationFields::label>,
+     QT_TRANSLATE_NOOP("velmora::PayloadEditor", "Label")},
+};
+
+// Free text takes any value; the other types only their stored texts.
+bool assign(QString &into, const QString &text)
+{
+    into = text;
+    return true;
+}
+
+bool assign(bool &into, const QString &text)
+{
+    if (text != QLatin1String("true") && text != QLatin1String("false"))
+        return false;
+    into = text == QLatin1String("true");
+    return true;
+}
+
+bool assign(WiFiFields::Security &into, const QString &text)
+{
+    const auto security = fromStoredValue<WiFiFields::Security>(text);
+    if (security)
+        into = *security;
+    return security.has_value();
+}
+
+QStringList choices(TextAccess) { return {}; }
+
+QStringList choices(FlagAccess)
+{
+    return {QStringLiteral("true"), QStringLiteral("false")};
+}
+
+QStringList choices(SecurityAccess)
+{
+    QStringList texts;
+    for (WiFiFields::Security security : allSecurities)
+        texts << storedValue(security);
+    return texts;
+}
+
+const char *accepted(TextAccess) { return nullptr; }
+
+const char *accepted(FlagAccess)
+{
+    return QT_TRANSLATE_NOOP("PayloadFields", "true or false");
+}
+
+const char *accepted(SecurityAccess)
+{
+    return QT_TRANSLATE_NOOP("PayloadFields", "WPA, WEP or nopass");
 }
 
 } // namespace
 
+std::span<const PayloadField> payloadFields()
+{
+    return fieldTable;
+}
+
+const PayloadField *findPayloadField(PayloadKind kind, const QString &name)
+{
+    for (const PayloadField &field : fieldTable)
+        if (field.kind == kind && name == QLatin1String(field.key))
+            return &field;
+    return nullptr;
+}
+
+PayloadFieldValue payloadFieldValue(const QRPayload &payload, const PayloadField &field)
+{
+    // The accessors give write access; this only copies the value out.
+    auto &record = const_cast<QRPayload &>(payload);
+    return std::visit([&](auto access) { return PayloadFieldValue(access(record)); },
+                      field.access);
+}
+
 QStringList payloadFieldNames(PayloadKind kind)
 {
     QStringList names;
-    for (const FieldAccess &field : fieldTable)
+    for (const PayloadField &field : fieldTable)
         if (field.kind == kind)
-            names << QLatin1String(field.name);
+            names << QLatin1String(field.key);
     return names;
 }
 
 bool isPayloadFieldName(const QString &name)
 {
-    for (const FieldAccess &field : fieldTable)
-        if (name == QLatin1String(field.name))
+    for (const PayloadField &field : fieldTable)
+        if (name == QLatin1String(field.key))
             return true;
     return false;
 }
 
 FieldAssignment setPayloadField(QRPayload &payload, const QString &name, const QString &value)
 {
-    const FieldAccess *field = findField(payload.kind, name);
+    const PayloadField *field = findPayloadField(payload.kind, name);
     if (!field)
         return FieldAssignment::unknownField;
-    return field->set(payload, value) ? FieldAssignment::set : FieldAssignment::badValue;
+    const bool stored =
+        std::visit([&](auto access) { return assign(access(payload), value); }, field->access);
+    return stored ? FieldAssignment::set : FieldAssignment::badValue;
 }
 
 QString acceptedFieldValues(PayloadKind kind, const QString &name)
 {
-    const FieldAccess *field = findField(kind, name);
-    if (!field || !field->accepted)
+    const PayloadField *field = findPayloadField(kind, name);
+    if (!field)
         return {};
-    return QCoreApplication::translate("PayloadFields", field->accepted);
+    const char *text = std::visit([](auto access) { return accepted(access); }, field->access);
+    return text ? QCoreApplication::translate("PayloadFields", text) : QString();
+}
+
+QStringList payloadFieldChoices(PayloadKind kind, const QString &name)
+{
+    const PayloadField *field = findPayloadField(kind, name);
+    if (!field)
+        return {};
+    return std::visit([](auto access) { return choices(access); }, field->access);
 }
 
 } // namespace velmora

@@ -1,6 +1,6 @@
 #include "content/PayloadJson.h"
 
-#include "content/PayloadKind.h"
+#include "content/PayloadFields.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -33,7 +33,7 @@ public:
             m_object = it->toObject();
     }
 
-    void string(const char *key, QString &into)
+    void read(const char *key, QString &into)
     {
         if (const QJsonValue v = member(key); v.isString())
             into = v.toString();
@@ -41,7 +41,7 @@ public:
             fail(tr("payload \"%1\": \"%2\" is not a string").arg(m_recordKey, QLatin1String(key)));
     }
 
-    void boolean(const char *key, bool &into)
+    void read(const char *key, bool &into)
     {
         if (const QJsonValue v = member(key); v.isBool())
             into = v.toBool();
@@ -49,10 +49,10 @@ public:
             fail(tr("payload \"%1\": \"%2\" is not a boolean").arg(m_recordKey, QLatin1String(key)));
     }
 
-    void security(const char *key, WiFiFields::Security &into)
+    void read(const char *key, WiFiFields::Security &into)
     {
         QString text;
-        string(key, text);
+        read(key, text);
         if (!m_problem.isEmpty())
             return;
         if (const auto value = fromStoredValue<WiFiFields::Security>(text))
@@ -88,42 +88,31 @@ private:
     QString &m_problem;
 };
 
+QJsonValue jsonValue(const PayloadFieldValue &value)
+{
+    return std::visit(
+        [](const auto &v) {
+            if constexpr (StoredEnum<std::decay_t<decltype(v)>>)
+                return QJsonValue(storedValue(v));
+            else
+                return QJsonValue(v);
+        },
+        value);
+}
+
 } // namespace
 
 QJsonObject payloadToJson(const QRPayload &p)
 {
-    return QJsonObject{
-        {QStringLiteral("kind"), storedValue(p.kind)},
-        {QStringLiteral("link"), QJsonObject{{QStringLiteral("url"), p.link.url}}},
-        {QStringLiteral("text"), QJsonObject{{QStringLiteral("body"), p.text.body}}},
-        {QStringLiteral("wifi"),
-         QJsonObject{{QStringLiteral("ssid"), p.wifi.ssid},
-                     {QStringLiteral("password"), p.wifi.password},
-                     {QStringLiteral("security"), storedValue(p.wifi.security)},
-                     {QStringLiteral("isHidden"), p.wifi.isHidden}}},
-        {QStringLiteral("contact"),
-         QJsonObject{{QStringLiteral("firstName"), p.contact.firstName},
-                     {QStringLiteral("lastName"), p.contact.lastName},
-                     {QStringLiteral("organization"), p.contact.organization},
-                     {QStringLiteral("jobTitle"), p.contact.jobTitle},
-                     {QStringLiteral("phone"), p.contact.phone},
-                     {QStringLiteral("email"), p.contact.email},
-                     {QStringLiteral("website"), p.contact.website},
-                     {QStringLiteral("address"), p.contact.address},
-                     {QStringLiteral("note"), p.contact.note}}},
-        {QStringLiteral("email"),
-         QJsonObject{{QStringLiteral("address"), p.email.address},
-                     {QStringLiteral("subject"), p.email.subject},
-                     {QStringLiteral("body"), p.email.body}}},
-        {QStringLiteral("sms"),
-         QJsonObject{{QStringLiteral("number"), p.sms.number},
-                     {QStringLiteral("message"), p.sms.message}}},
-        {QStringLiteral("phone"), QJsonObject{{QStringLiteral("number"), p.phone.number}}},
-        {QStringLiteral("location"),
-         QJsonObject{{QStringLiteral("latitude"), p.location.latitude},
-                     {QStringLiteral("longitude"), p.location.longitude},
-                     {QStringLiteral("label"), p.location.label}}},
-    };
+    QJsonObject json{{QStringLiteral("kind"), storedValue(p.kind)}};
+    for (PayloadKind kind : allPayloadKinds) {
+        QJsonObject record;
+        for (const PayloadField &field : payloadFields())
+            if (field.kind == kind)
+                record.insert(QLatin1String(field.key), jsonValue(payloadFieldValue(p, field)));
+        json.insert(storedValue(kind), record);
+    }
+    return json;
 }
 
 std::optional<QRPayload> payloadFromJson(const QJsonValue &json, QString *whyNot)
@@ -158,53 +147,12 @@ std::optional<QRPayload> payloadFromJson(const QJsonValue &json, QString *whyNot
         return failed();
     }
 
-    {
-        RecordReader r(object, QStringLiteral("link"), problem);
-        r.string("url", p.link.url);
-    }
-    {
-        RecordReader r(object, QStringLiteral("text"), problem);
-        r.string("body", p.text.body);
-    }
-    {
-        RecordReader r(object, QStringLiteral("wifi"), problem);
-        r.string("ssid", p.wifi.ssid);
-        r.string("password", p.wifi.password);
-        r.security("security", p.wifi.security);
-        r.boolean("isHidden", p.wifi.isHidden);
-    }
-    {
-        RecordReader r(object, QStringLiteral("contact"), problem);
-        r.string("firstName", p.contact.firstName);
-        r.string("lastName", p.contact.lastName);
-        r.string("organization", p.contact.organization);
-        r.string("jobTitle", p.contact.jobTitle);
-        r.string("phone", p.contact.phone);
-        r.string("email", p.contact.email);
-        r.string("website", p.contact.website);
-        r.string("address", p.contact.address);
-        r.string("note", p.contact.note);
-    }
-    {
-        RecordReader r(object, QStringLiteral("email"), problem);
-        r.string("address", p.email.address);
-        r.string("subject", p.email.subject);
-        r.string("body", p.email.body);
-    }
-    {
-        RecordReader r(object, QStringLiteral("sms"), problem);
-        r.string("number", p.sms.number);
-        r.string("message", p.sms.message);
-    }
-    {
-        RecordReader r(object, QStringLiteral("phone"), problem);
-        r.string("number", p.phone.number);
-    }
-    {
-        RecordReader r(object, QStringLiteral("location"), problem);
-        r.string("latitude", p.location.latitude);
-        r.string("longitude", p.location.longitude);
-        r.string("label", p.location.label);
+    // Records and fields in table order, so the first problem is always the same one.
+    for (PayloadKind kind : allPayloadKinds) {
+        RecordReader reader(object, storedValue(kind), problem);
+        for (const PayloadField &field : payloadFields())
+            if (field.kind == kind)
+                std::visit([&](auto access) { reader.read(field.key, access(p)); }, field.access);
     }
 
     if (!problem.isEmpty())
