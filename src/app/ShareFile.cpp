@@ -1,16 +1,15 @@
 #include "app/ShareFile.h"
 
+#include "base/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QMutex>
 #include <QFileInfo>
 #include <QHashFunctions>
-#include <QSaveFile>
 
-#include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -20,24 +19,6 @@ std::size_t qHash(const ShareKey &key, std::size_t seed) noexcept
     seed = key.matrix ? qHash(*key.matrix, seed) : qHashMulti(seed, -1);
     seed = qHash(key.style, seed);
     return qHashMulti(seed, static_cast<int>(key.format), key.size, key.filename);
-}
-
-std::optional<QString> privateFolder(const QString &base, const QString &name)
-{
-    if (base.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')))
-        return std::nullopt;
-    const QString path = QDir(base).filePath(name);
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return std::nullopt;
-    // lstat, so that a symbolic link planted at the path is seen as one.
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || info.st_uid != ::geteuid())
-        return std::nullopt;
-    if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return std::nullopt;
-    return path;
 }
 
 std::optional<QString> defaultShareFolder()
@@ -80,12 +61,7 @@ std::optional<QString> writeShareFile(const ShareKey &key, const QString &folder
         return std::nullopt;
     const QString path =
         QDir(folder).filePath(key.filename + QLatin1Char('.') + storedValue(key.format));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size()) {
-        file.cancelWriting();
-        return std::nullopt;
-    }
-    if (!file.commit())
+    if (writeFileAtomically(path, *bytes, exportWrite))
         return std::nullopt;
     return path;
 }

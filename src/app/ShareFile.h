@@ -4,6 +4,7 @@
 // export bar can share. It lives in a private per-user folder, never at a
 // path another user of a shared /tmp could predict and plant first.
 
+#include "base/PrivateFolder.h"
 #include "render/ExportFormat.h"
 #include "render/QRStyle.h"
 #include "symbol/QRMatrix.h"
@@ -27,12 +28,6 @@ struct ShareKey {
 
 /// Hash over all five fields, consistent with ==.
 std::size_t qHash(const ShareKey &key, std::size_t seed = 0) noexcept;
-
-/// `name` inside `base`, created with mode 0700 when missing. Nothing unless
-/// it ends up a real directory (not a symbolic link) owned by this user; an
-/// existing one of ours that others could read is closed to them first.
-/// `base` itself must exist.
-std::optional<QString> privateFolder(const QString &base, const QString &name);
 
 /// The share folder: "Velmora-share" in $XDG_RUNTIME_DIR when that is set,
 /// exists and it can be made private there; else a fresh folder with a random

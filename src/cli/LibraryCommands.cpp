@@ -52,7 +52,7 @@ std::optional<CliFailure> writeAll(const QList<Record> &records, const QString &
     for (const Record &record : records) {
         if (const auto error = writeItem(record, folder)) {
             const QString path = QDir(folder).filePath(itemFileName(record.id, Record::fileExtension));
-            return CliFailure{CliExit::cannotWrite, tr("could not write %1: %2").arg(path, *error)};
+            return CliFailure{CliExit::cannotWrite, tr("could not write %1: %2").arg(path, error->message)};
         }
     }
     return std::nullopt;

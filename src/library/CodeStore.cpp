@@ -137,7 +137,7 @@ void CodeStore::deleteCode(QUuid id)
     m_unwritten.remove(id);
     emit codesChanged();
     if (const auto error = deleteItem<SavedCode>(id, m_directory))
-        setLastError(deleteFailure(name, *error));
+        setLastError(deleteFailure(name, error->message));
     if (m_monitor)
         m_monitor->noteOwnChange(itemFileName(id, SavedCode::fileExtension));
 }
@@ -252,7 +252,7 @@ bool CodeStore::writeAndReport(const SavedCode &code)
     if (m_monitor)
         m_monitor->noteOwnChange(itemFileName(code.id, SavedCode::fileExtension));
     if (error)
-        setLastError(saveFailure(code.effectiveName(), *error));
+        setLastError(saveFailure(code.effectiveName(), error->message));
     return !error;
 }
 

@@ -1,5 +1,7 @@
 #include "library/ItemFiles.h"
 
+#include "base/PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,25 +27,16 @@ QString systemError(int code)
 }
 
 /// A folder only this user can enter: $XDG_RUNTIME_DIR/velmora-locks, or
-/// <tmp>/velmora-locks-<uid> after checking that nobody else planted it.
+/// <tmp>/velmora-locks-<euid> when that is private (see privateFolder).
 /// Empty when neither can be had.
 QString privateLockFolder()
 {
-    const auto usable = [](const QString &path) {
-        const QByteArray native = QFile::encodeName(path);
-        ::mkdir(native.constData(), 0700);
-        struct stat info;
-        return ::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
-               && (info.st_mode & 077) == 0;
-    };
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
-        const QString folder = runtime + QStringLiteral("/velmora-locks");
-        if (usable(folder))
-            return folder;
+        if (auto folder = privateFolder(runtime, QStringLiteral("velmora-locks")))
+            return *folder;
     }
-    const QString fallback = QDir::tempPath() + QStringLiteral("/velmora-locks-%1").arg(::getuid());
-    return usable(fallback) ? fallback : QString();
+    return privateFolder(QDir::tempPath(), QStringLiteral("velmora-locks-%1").arg(::geteuid())).value_or(QString());
 }
 
 /// An exclusive advisory lock for the writers of one record folder, held
@@ -101,37 +94,10 @@ private:
     int m_error = 0;
 };
 
-/// The permission bits a new record file is created with, before the umask.
-constexpr mode_t newRecordMode = 0644;
-
 /// "Is larger than N MiB", the reason an oversized file is skipped.
 QString tooLarge(qint64 maxBytes)
 {
     return QCoreApplication::translate("RecordFormat", "is larger than %1 MiB").arg(maxBytes / (1024 * 1024));
-}
-
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
-void syncFolder(const QByteArray &folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd); // makes the rename itself durable; best effort
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -162,56 +128,17 @@ QString itemFileName(const QUuid &id, const char *extension)
     return uuidText(id) + u'.' + QLatin1String(extension);
 }
 
-std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes, Durability durability)
+std::optional<WriteError> writeRecordFile(const QString &path, const QByteArray &bytes, Durability durability)
 {
     const WriterLock lock(QFileInfo(path).absolutePath());
     if (lock.error() != 0)
-        return systemError(lock.error());
-
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-
-    // A hidden name with a further extension, so neither loads nor the
-    // folder monitor mistake a half-written file for a record.
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "/." + QFile::encodeName(info.fileName()) + '.'
-                    + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newRecordMode);
-        if (fd < 0 && errno != EEXIST)
-            return systemError(errno);
-    }
-    if (fd < 0)
-        return systemError(EEXIST);
-
-    // A replaced record keeps the permissions the user gave it, but never the
-    // set-user-id, set-group-id or sticky bits; a symbolic link is replaced
-    // by a new file, which takes nothing from the link's target.
-    struct stat existing;
-    if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd, existing.st_mode & 0777);
-
-    int failure = 0;
-    if (!writeAll(fd, bytes.constData(), bytes.size()))
-        failure = errno;
-    else if (durability == Durability::synced && ::fsync(fd) != 0)
-        failure = errno;
-    if (::close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        failure = errno;
-    if (failure != 0) {
-        ::unlink(temporary.constData());
-        return systemError(failure);
-    }
-    if (durability == Durability::synced)
-        syncFolder(folder);
-    return std::nullopt;
+        return systemWriteError(lock.error());
+    AtomicWriteOptions options = recordWrite;
+    options.durability = durability;
+    return writeFileAtomically(path, bytes, options);
 }
 
-std::optional<QString> removeFileLocked(const QString &path)
+std::optional<WriteError> removeFileLocked(const QString &path)
 {
     const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     struct stat info;
@@ -219,9 +146,9 @@ std::optional<QString> removeFileLocked(const QString &path)
         return std::nullopt;
     const WriterLock lock(QFileInfo(path).absolutePath());
     if (lock.error() != 0)
-        return systemError(lock.error());
+        return systemWriteError(lock.error());
     if (::unlink(target.constData()) != 0 && errno != ENOENT)
-        return systemError(errno);
+        return systemWriteError(errno);
     return std::nullopt;
 }
 
@@ -311,22 +238,11 @@ void forEachItemFile(const QString &folder, const char *extension,
 
 void removeStaleTemporaries(const QString &folder, const char *extension)
 {
-    // writeFileAtomically names them "." + record file name + "." + random + ".tmp".
-    const QString middle = u'.' + QLatin1String(extension) + u'.';
+    const QString suffix = u'.' + QLatin1String(extension);
     QStringList stale;
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
-        if (!name.startsWith(u'.') || !name.endsWith(QLatin1String(".tmp")))
-            continue;
-        const qsizetype at = name.lastIndexOf(middle);
-        if (at <= 1)
-            continue;
-        const QStringView random = QStringView(name).mid(at + middle.size()).chopped(4);
-        if (random.isEmpty() || random.size() > 13
-            || !std::all_of(random.begin(), random.end(), [](QChar c) {
-                   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
-               }))
-            continue;
-        stale.append(name);
+        if (isWriterTemporary(name, suffix))
+            stale.append(name);
     }
     if (stale.isEmpty())
         return;

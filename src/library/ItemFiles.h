@@ -6,10 +6,11 @@
 // the old or the new content and never a torn one; an advisory lock excludes
 // a concurrent writer of the same file in this or another process.
 //
-// Errors are returned as the system's description of the failure ("Permission
-// denied"); nothing means success. Reading never fails as a whole and never
+// Writers return a WriteError holding the system's description of the failure
+// ("Permission denied"); nothing means success. Reading never fails as a whole and never
 // deletes or repairs a file.
 
+#include "base/AtomicFile.h"
 #include "library/LibraryFolders.h"
 #include "library/LibraryItem.h"
 #include "library/RecordFormat.h"
@@ -34,22 +35,17 @@
 
 namespace velmora {
 
-enum class Durability {
-    synced,  ///< fsync the file and its folder before reporting success
-    unsynced ///< leave flushing to the kernel (benchmarks only)
-};
-
 /// "<UPPER-CASE-ID>.<extension>".
 QString itemFileName(const QUuid &id, const char *extension);
 
-/// Replaces `path` with `bytes` in one rename, under the writer lock for
-/// `path`. On failure the old file, if any, is untouched; the error text is
-/// the system's.
-std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes,
-                                           Durability durability = Durability::synced);
+/// Replaces the record file `path` with `bytes` (writeFileAtomically with
+/// recordWrite) under the writer lock for its folder. On failure the old
+/// file, if any, is untouched. Only benchmarks pass Durability::unsynced.
+std::optional<WriteError> writeRecordFile(const QString &path, const QByteArray &bytes,
+                                          Durability durability = Durability::synced);
 
 /// Removes `path` under the writer lock; a missing file is no error.
-std::optional<QString> removeFileLocked(const QString &path);
+std::optional<WriteError> removeFileLocked(const QString &path);
 
 /// The most bytes any reader accepts from one record file (and from the
 /// legacy library file). Far above any record the app writes (a record
@@ -78,8 +74,8 @@ std::optional<QByteArray> readRecordFile(const QString &path, QString *whyNot = 
 void forEachItemFile(const QString &folder, const char *extension,
                      const std::function<void(const QString &path, const QByteArray &bytes)> &visit);
 
-/// Removes the hidden temporary files that writeFileAtomically leaves when a
-/// writer dies mid-save ("." name "." extension "." random ".tmp"), but only
+/// Removes the hidden temporary files that writeRecordFile leaves when a
+/// writer dies mid-save (isWriterTemporary), but only
 /// while no writer of this machine is saving into `folder`, so a save in
 /// progress never loses its temporary. Failures are ignored.
 void removeStaleTemporaries(const QString &folder, const char *extension);
@@ -129,15 +125,15 @@ std::optional<QByteArray> encodeItem(const Item &item, QString *whyNot = nullptr
 /// Writes `item` to folder/<ID>.<extension>, replacing any earlier file.
 /// Encoding errors are reported before the disk is touched.
 template <LibraryItem Item>
-std::optional<QString> writeItem(const Item &item, const QString &folder,
-                                 Durability durability = Durability::synced)
+std::optional<WriteError> writeItem(const Item &item, const QString &folder,
+                                    Durability durability = Durability::synced)
 {
     QString whyNot;
     const auto bytes = encodeItem(item, &whyNot);
     if (!bytes)
-        return whyNot;
-    return writeFileAtomically(QDir(folder).filePath(itemFileName(item.id, Item::fileExtension)), *bytes,
-                               durability);
+        return WriteError{whyNot};
+    return writeRecordFile(QDir(folder).filePath(itemFileName(item.id, Item::fileExtension)), *bytes,
+                           durability);
 }
 
 /// From this many files on, loading reads and decodes on all cores.
@@ -207,7 +203,7 @@ std::optional<Item> readItem(const QUuid &id, const QString &folder)
 
 /// Removes folder/<ID>.<extension>; a missing file is no error.
 template <LibraryItem Item>
-std::optional<QString> deleteItem(const QUuid &id, const QString &folder)
+std::optional<WriteError> deleteItem(const QUuid &id, const QString &folder)
 {
     return removeFileLocked(QDir(folder).filePath(itemFileName(id, Item::fileExtension)));
 }

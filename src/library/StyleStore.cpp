@@ -173,7 +173,7 @@ void StyleStore::deleteStyle(QUuid id)
     m_styles.removeIf([&](const SavedStyle &s) { return s.id == id; });
     emit stylesChanged();
     if (const auto error = deleteItem<SavedStyle>(id, m_directory))
-        setLastError(deleteFailure(name, *error));
+        setLastError(deleteFailure(name, error->message));
     if (m_monitor)
         m_monitor->noteOwnChange(itemFileName(id, SavedStyle::fileExtension));
 }
@@ -203,7 +203,7 @@ bool StyleStore::writeAndReport(const SavedStyle &style)
 {
     const auto error = writeItem(style, m_directory);
     if (error)
-        setLastError(saveFailure(style.effectiveName(), *error));
+        setLastError(saveFailure(style.effectiveName(), error->message));
     if (m_monitor)
         m_monitor->noteOwnChange(itemFileName(style.id, SavedStyle::fileExtension));
     return !error;

@@ -1,5 +1,7 @@
 #include "render/ExportFormat.h"
 
+#include "base/AtomicFile.h"
+
 #include "render/PdfWriter.h"
 #include "render/PngData.h"
 #include "render/RasterRenderer.h"
@@ -10,15 +12,9 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstring>
-#include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -87,73 +83,15 @@ std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix
     return std::nullopt;
 }
 
-// Written beside the target and renamed over it, so a reader never sees a
-// half-written file and a failure leaves the old one whole. Unlike a library
-// record, an export is not flushed to the disk before the rename: that cost
-// up to a few milliseconds per file, and an export the power cut short can
-// simply be made again.
+// Unlike a library record, an export is not flushed to the disk before the
+// rename: that cost up to a few milliseconds per file, and an export the
+// power cut short can simply be made again.
 bool ExportDocument::writeToFile(const QString &path, QString *errorMessage) const
 {
-    const auto fail = [&](int error) {
-        if (errorMessage)
-            *errorMessage = QString::fromLocal8Bit(std::strerror(error));
-        return false;
-    };
-    // A link stays a link; the file it points to gets the new bytes.
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    const QByteArray targetName = QFile::encodeName(target);
-    const QFileInfo targetInfo(target);
-    const QByteArray pattern =
-        QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName())
-        + ".XXXXXX";
-
-    std::vector<char> temporary(pattern.begin(), pattern.end());
-    temporary.push_back('\0');
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(errno);
-    // mkostemp makes the file private; give it the mode the old file had, or
-    // the one a newly created file gets.
-    struct stat old {};
-    mode_t mode;
-    if (::stat(targetName.constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.data());
-        return fail(error);
-    };
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
-    const char *bytes = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, bytes, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon(errno);
-        }
-        bytes += written;
-        left -= written;
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.data());
-        return fail(error);
-    }
-    if (::rename(temporary.data(), targetName.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.data());
-        return fail(error);
-    }
-    return true;
+    const std::optional<WriteError> error = writeFileAtomically(path, data, exportWrite);
+    if (error && errorMessage)
+        *errorMessage = error->message;
+    return !error;
 }
 
 std::optional<ExportDocument> ExportDocument::readFromFile(const QString &path, QString *errorMessage)

@@ -125,13 +125,13 @@ TEST(ItemFiles, AFailedWriteLeavesTheOldFileWhole)
     const QByteArray before = readBytes(pathOf(folder.path(), code.id));
 
     code.name = QStringLiteral("After");
-    std::optional<QString> error;
+    std::optional<WriteError> error;
     {
         testing::FailingWrites failing(folder.path());
         error = writeItem(code, folder.path());
     }
     ASSERT_TRUE(error);
-    EXPECT_FALSE(error->isEmpty());
+    EXPECT_FALSE(error->message.isEmpty());
     EXPECT_EQ(readBytes(pathOf(folder.path(), code.id)), before);
     EXPECT_EQ(entries(folder.path()).size(), 1); // no temporary file left behind
 
@@ -168,8 +168,8 @@ TEST(ItemFiles, WritesNeedNoSharedLockFolder)
 
     restore("XDG_RUNTIME_DIR", runtime);
     restore("TMPDIR", tmp);
-    EXPECT_FALSE(written) << written->toStdString();
-    EXPECT_FALSE(removed) << removed->toStdString();
+    EXPECT_FALSE(written) << written->message.toStdString();
+    EXPECT_FALSE(removed) << removed->message.toStdString();
     EXPECT_TRUE(entries(folder.path()).isEmpty());
     EXPECT_TRUE(entries(planted).isEmpty()); // nothing of ours in a folder others can write
 }
@@ -188,7 +188,7 @@ TEST(ItemFiles, DeleteRemovesTheFileAndToleratesAbsence)
     ASSERT_TRUE(QDir(folder.path()).mkpath(itemFileName(blocked, SavedStyle::fileExtension) + QStringLiteral("/inner")));
     const auto error = deleteItem<SavedStyle>(blocked, folder.path());
     ASSERT_TRUE(error);
-    EXPECT_FALSE(error->isEmpty());
+    EXPECT_FALSE(error->message.isEmpty());
 }
 
 TEST(ItemFiles, MigrationKeepsTheNewerCopyAndLosesNothing)

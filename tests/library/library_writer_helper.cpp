@@ -43,7 +43,7 @@ int main(int argc, char **argv)
         code.payload.text.body = QString(bodyKiB * 1024, QChar(u'a' + char(i % 26)));
         code.updatedAt = QDateTime::currentDateTimeUtc();
         if (const auto error = velmora::writeItem(code, folder)) {
-            std::fprintf(stderr, "%s\n", qPrintable(*error));
+            std::fprintf(stderr, "%s\n", qPrintable(error->message));
             return 1;
         }
     }

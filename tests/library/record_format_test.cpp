@@ -211,7 +211,7 @@ TEST(RecordFormat, NonFiniteNumbersAreRefusedBeforeTheDisk)
         broken.style.gradientAngle = value;
         const auto error = writeItem(broken, folder.path());
         ASSERT_TRUE(error);
-        EXPECT_TRUE(error->contains(QStringLiteral("gradientAngle"))) << error->toStdString();
+        EXPECT_TRUE(error->message.contains(QStringLiteral("gradientAngle"))) << error->message.toStdString();
         broken = preset;
         broken.style.foregroundEnd.alpha = value;
         EXPECT_TRUE(writeItem(broken, folder.path()));

@@ -1,0 +1,91 @@
+#include "base/AtomicFile.h"
+#include "base/PrivateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace velmora;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST(AtomicFile, RecordsReplaceALinkAndExportsWriteThroughIt)
+{
+    struct Case {
+        const char *name;
+        AtomicWriteOptions options;
+        bool linkStays;
+    };
+    const Case cases[] = {
+        {"record", recordWrite, false},
+        {"export", exportWrite, true},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("target"));
+        const QString link = dir.filePath(QStringLiteral("link"));
+        put(target, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 06640), 0);
+        ASSERT_TRUE(QFile::link(target, link));
+
+        ASSERT_FALSE(writeFileAtomically(link, "new", row.options));
+        EXPECT_EQ(QFileInfo(link).isSymLink(), row.linkStays);
+        EXPECT_EQ(contents(link), QByteArray("new"));
+        EXPECT_EQ(contents(target), row.linkStays ? QByteArray("new") : QByteArray("old"));
+        if (row.linkStays) {
+            EXPECT_EQ(modeOf(target), 0640u) << "keeps its mode, without the set-id bits";
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+            << "no temporary left behind";
+
+        // A failed write says why and leaves the old file whole.
+        const auto error = writeFileAtomically(dir.filePath(QStringLiteral("missing/file")), "x", row.options);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(*error, systemWriteError(ENOENT));
+    }
+}
+
+TEST(PrivateFolder, ClosesAFolderOthersMayReadAndRefusesOneTheyMayWrite)
+{
+    struct Case {
+        unsigned mode;
+        bool usable;
+    };
+    const Case cases[] = {{0700, true}, {0750, true}, {0755, true}, {0770, false}, {0703, false}, {0777, false}};
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.mode);
+        QTemporaryDir base;
+        const QString path = base.filePath(QStringLiteral("private"));
+        ASSERT_TRUE(QDir().mkdir(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), row.mode), 0);
+        EXPECT_EQ(privateFolder(base.path(), QStringLiteral("private")).has_value(), row.usable);
+        EXPECT_EQ(modeOf(path), row.usable ? 0700u : row.mode);
+    }
+}
