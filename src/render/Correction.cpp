@@ -16,17 +16,6 @@ QString displayName(Correction correction)
     return {};
 }
 
-int recoverablePercent(Correction correction)
-{
-    switch (correction) {
-    case Correction::low: return 7;
-    case Correction::medium: return 15;
-    case Correction::quartile: return 25;
-    case Correction::high: return 30;
-    }
-    return 15;
-}
-
 QString recoverableText(Correction correction)
 {
     // The format keeps a literal percent sign after the number: "~15% recoverable".

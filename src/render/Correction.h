@@ -1,30 +1,16 @@
 #pragma once
 
-// Error-correction level of a QR symbol. The stored letter is both the JSON
-// value and the level handed to the encoder.
+// What the style editor and the scan-safety checks say about a correction
+// level; the level itself belongs to the symbol.
 
-#include "base/StoredValue.h"
+#include "symbol/Correction.h"
 
 #include <QString>
 
 namespace velmora {
 
-enum class Correction { low, medium, quartile, high };
-
-template <>
-inline constexpr StoredValueTable<Correction, 4> storedValueTable<Correction>{{
-    {Correction::low, "L"},
-    {Correction::medium, "M"},
-    {Correction::quartile, "Q"},
-    {Correction::high, "H"},
-}};
-
-inline constexpr auto allCorrections = allValues<Correction>();
-
 /// Localised title: "Low", "Medium", "Quartile", "High".
 QString displayName(Correction correction);
-/// Share of damaged codewords the level recovers, in percent: 7, 15, 25, 30.
-int recoverablePercent(Correction correction);
 /// Localised "~%d% recoverable".
 QString recoverableText(Correction correction);
 /// Largest fraction of the symbol area a logo plate may cover before the

@@ -3,7 +3,7 @@
 // Encoded text to QR symbol: the one entry the rest of the system uses to get
 // a matrix, and the message shown when the content does not fit.
 
-#include "render/Correction.h"
+#include "symbol/Correction.h"
 #include "symbol/QRMatrix.h"
 
 #include <QString>

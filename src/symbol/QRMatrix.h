@@ -2,7 +2,7 @@
 
 // One QR symbol as a square grid of modules, without the quiet zone.
 
-#include "render/Correction.h"
+#include "symbol/Correction.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // Reed-Solomon blocks. All of it follows from the version and the
 // correction level alone (ISO/IEC 18004, sections 6 and 7).
 
-#include "render/Correction.h"
+#include "symbol/Correction.h"
 
 #include <cstdint>
 #include <optional>
