@@ -14,6 +14,7 @@
 #include "library/SavedCode.h"
 #include "library/SavedStyle.h"
 #include "render/ExportFormat.h"
+#include "render/LogoCheck.h"
 #include "render/RasterRenderer.h"
 #include "render/ScanCheck.h"
 #include "render/StyleChecks.h"
@@ -192,6 +193,8 @@ std::optional<CliFailure> runCheck(const CliInvocation &invocation)
     QByteArray lines;
     for (const StyleWarning &warning : styleWarnings(*style, *matrix))
         lines += warning.message.toUtf8() + '\n';
+    if (const std::optional<StyleWarning> warning = logoUnreadable(*style))
+        lines += warning->message.toUtf8() + '\n';
     if (const std::optional<LogoBudgetUse> use = logoBudgetUse(*style, *matrix)) {
         QString line = tr("logo: %1 of %2 correctable codewords in the worst block")
                            .arg(use->worstBlockCodewords)

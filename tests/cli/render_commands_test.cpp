@@ -294,6 +294,15 @@ TEST_F(RenderCommandsTest, CheckPrintsEachWarningThatFires)
     EXPECT_EQ(plain.out, QByteArray("zxing-cpp: reads at 300 px and far away (111 px)\n"
                                     "ZBar: reads at 300 px and far away (111 px)\n"));
 
+    // A logo no reader decodes is drawn nowhere; check says so after the style's warnings.
+    QRStyle unreadableLogo;
+    unreadableLogo.logoData = QByteArrayLiteral("not an image");
+    const QString unreadable = write(QStringLiteral("unreadable.velmoracode"), savedCodeFile(payload, unreadableLogo));
+    const CliRun withoutLogo = runCli({QStringLiteral("check"), unreadable});
+    EXPECT_EQ(withoutLogo.exitCode, 0);
+    EXPECT_TRUE(withoutLogo.out.contains("The logo can't be read as an image, so the code is drawn without it.\n"))
+        << withoutLogo.out.toStdString();
+
     const CliRun bad = runCli({QStringLiteral("check"), safe, QStringLiteral("--style"), dir.path()});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("is a folder")) << bad.err.toStdString();

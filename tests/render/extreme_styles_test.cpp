@@ -3,6 +3,7 @@
 // is made, well-formed and, where the style leaves the symbol visible, scans.
 
 #include "render/ExportFormat.h"
+#include "render/LogoCheck.h"
 #include "render/LogoImage.h"
 #include "render/SymbolPainter.h"
 #include "support/ScanDecode.h"
@@ -143,7 +144,14 @@ TEST(ExtremeStyles, OnlyALogoThatCannotBeDecodedAtAllIsLeftOut)
         QRStyle style;
         style.logoData = row.bytes;
         EXPECT_EQ(decodeLogo(style).has_value(), !row.reported);
+        // What is left out is said, beside the logo's controls and in `check`.
+        const std::optional<StyleWarning> warning = logoUnreadable(style);
+        ASSERT_EQ(warning.has_value(), row.reported);
+        if (warning) {
+            EXPECT_EQ(warning->section, StyleSection::logo);
+        }
     }
+    EXPECT_FALSE(logoUnreadable(QRStyle{})) << "no logo, nothing to read";
 }
 
 } // namespace

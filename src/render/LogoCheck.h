@@ -1,0 +1,15 @@
+#pragma once
+
+// The check on the logo that needs its pixels: whether the bytes a style
+// carries decode at all. It lives beside the renderer, which owns decoding;
+// the other style checks judge numbers only.
+
+#include "render/StyleChecks.h"
+
+namespace velmora {
+
+/// Fires when the style carries logo bytes (possibly empty) that no image
+/// reader decodes: every output then draws the code without the logo.
+std::optional<StyleWarning> logoUnreadable(const QRStyle &style);
+
+} // namespace velmora
