@@ -1,8 +1,8 @@
 // The scan sweep: every shape pair, solid and gradient, at the sizes people
 // export, with payloads of versions 3, 7 and 12 at levels M and H, read by
 // zxing-cpp, ZBar and jsQR (the reader behind most web scanners, run by node
-// in one process for all images). Every case at 4 or more pixels per module
-// must read in all three.
+// beside the drawing, one process per batch of images). Every case at 4 or
+// more pixels per module must read in all three.
 //
 // A representative subset always runs (each shape pair once, fill and level
 // alternating, at 256 and 1024 pixels, versions 3 and 12). The whole cross
@@ -24,6 +24,8 @@
 
 #include <iostream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -106,87 +108,144 @@ QString jsqrModule()
     return QStringLiteral(VELMORA_JSQR_MODULE);
 }
 
-// jsQR's reading of each image, in order; empty when node or jsQR is missing.
-std::vector<std::optional<QByteArray>> readWithJsQR(const std::vector<QImage> &images, const QString &folder)
+// jsQR reads the images in batches, each by a node process of its own that
+// starts as soon as its batch is drawn: node reads one batch while the next
+// is drawn and read by the linked readers, and only two batches of raw
+// images are ever on disk or in memory.
+class JsQRReader
 {
-    QFile manifest(folder + QStringLiteral("/manifest.txt"));
-    if (!manifest.open(QIODevice::WriteOnly))
-        return {};
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        const QImage rgba = images[i].convertToFormat(QImage::Format_RGBA8888);
-        const QString path = folder + QStringLiteral("/%1.rgba").arg(i);
+public:
+    static constexpr std::size_t batchSize = 24;
+
+    explicit JsQRReader(std::map<QString, int> *misses) : m_misses(misses) {}
+    ~JsQRReader() { finish(); }
+
+    void add(const QImage &image, const QByteArray &expected, const QString &name)
+    {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        const QString path = m_folder.filePath(QStringLiteral("%1.rgba").arg(m_written++));
         QFile raw(path);
-        if (!raw.open(QIODevice::WriteOnly))
-            return {};
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly)) << path.toStdString();
         for (int y = 0; y < rgba.height(); ++y)
             raw.write(reinterpret_cast<const char *>(rgba.constScanLine(y)), rgba.width() * 4);
-        manifest.write(QStringLiteral("%1 %2 %3\n").arg(rgba.width()).arg(rgba.height()).arg(path).toUtf8());
+        m_filling.manifest += QStringLiteral("%1 %2 %3\n").arg(rgba.width()).arg(rgba.height()).arg(path).toUtf8();
+        m_filling.files << path;
+        m_filling.expected.push_back(expected);
+        m_filling.names << name;
+        if (m_filling.files.size() == batchSize)
+            startBatch();
     }
-    manifest.close();
 
-    QProcess node;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELMORA_JSQR_MODULE"), jsqrModule());
-    node.setProcessEnvironment(environment);
-    node.start(QStringLiteral("node"), {QStringLiteral(VELMORA_JSQR_SCRIPT), manifest.fileName()});
-    if (!node.waitForFinished(600'000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "node failed: " << node.readAllStandardError().toStdString();
-        return {};
+    void finish()
+    {
+        if (!m_filling.files.isEmpty())
+            startBatch();
+        collect();
     }
-    std::vector<std::optional<QByteArray>> results;
-    for (const QByteArray &line : node.readAllStandardOutput().split('\n')) {
-        if (results.size() == images.size())
-            break;
-        results.push_back(line == "-" ? std::nullopt : std::optional<QByteArray>(QByteArray::fromHex(line)));
+
+private:
+    struct Batch {
+        QByteArray manifest;
+        QStringList files;
+        std::vector<QByteArray> expected;
+        QStringList names;
+        std::unique_ptr<QProcess> node;
+    };
+
+    void startBatch()
+    {
+        collect(); // at most one batch in node at a time
+        Batch batch = std::move(m_filling);
+        m_filling = Batch{};
+        const QString manifest = m_folder.filePath(QStringLiteral("manifest-%1.txt").arg(m_written));
+        QFile file(manifest);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(batch.manifest);
+        file.close();
+        batch.files << manifest;
+        batch.node = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELMORA_JSQR_MODULE"), jsqrModule());
+        batch.node->setProcessEnvironment(environment);
+        batch.node->start(QStringLiteral("node"), {QStringLiteral(VELMORA_JSQR_SCRIPT), manifest});
+        m_running = std::move(batch);
     }
-    return results;
-}
+
+    void collect()
+    {
+        if (!m_running)
+            return;
+        Batch batch = std::move(*m_running);
+        m_running.reset();
+        // No deadline of our own: ctest's timeout ends a stuck run.
+        const bool done = batch.node->waitForFinished(-1) && batch.node->exitCode() == 0;
+        EXPECT_TRUE(done) << "node failed: " << batch.node->readAllStandardError().toStdString();
+        const QList<QByteArray> lines = batch.node->readAllStandardOutput().split('\n');
+        for (std::size_t i = 0; i < batch.expected.size(); ++i) {
+            const bool read = done && qsizetype(i) < lines.size() && lines[i] != "-"
+                              && QByteArray::fromHex(lines[i]) == batch.expected[i];
+            (*m_misses)[QStringLiteral("jsQR")] += read ? 0 : 1;
+            EXPECT_TRUE(read) << "jsQR misses " << batch.names[int(i)].toStdString();
+        }
+        for (const QString &file : batch.files)
+            QFile::remove(file);
+    }
+
+    QTemporaryDir m_folder;
+    std::map<QString, int> *m_misses;
+    int m_written = 0;
+    Batch m_filling;
+    std::optional<Batch> m_running;
+};
 
 void sweep(bool full)
 {
     const bool haveJsQR = QFileInfo::exists(jsqrModule()) && !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty();
     if (!haveJsQR)
         std::cout << "note: jsQR is not installed (./dev build installs it); reading with zxing-cpp and ZBar only\n";
-    std::vector<SweepCase> cases;
-    std::vector<QImage> images;
-    std::vector<QByteArray> expected;
-    for (const SweepCase &c : sweepCases(full)) {
-        const QString text = payloadOfVersion(c.version, c.level);
-        ASSERT_FALSE(text.isEmpty()) << c.name().toStdString();
-        const QRMatrix matrix = *generateMatrix(text, c.level);
-        QRStyle style;
-        style.moduleShape = c.module;
-        style.eyeShape = c.eye;
-        style.gradientEnabled = c.gradient;
-        style.correction = c.level;
-        if (c.pixels < 4 * (matrix.size + 2 * style.quietZone))
-            continue; // under 4 pixels per module: no promise
-        const std::optional<QImage> image = renderImage(matrix, style, c.pixels);
-        ASSERT_TRUE(image) << c.name().toStdString();
-        cases.push_back(c);
-        images.push_back(onWhite(*image));
-        expected.push_back(text.toUtf8());
-    }
     std::map<QString, int> misses;
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        for (ScanReader reader : allScanReaders) {
-            const bool read = readQRCode(reader, images[i]) == expected[i];
-            misses[displayName(reader)] += read ? 0 : 1;
-            EXPECT_TRUE(read) << displayName(reader).toStdString() << " misses " << cases[i].name().toStdString();
-        }
-    if (haveJsQR) {
-        QTemporaryDir folder;
-        const std::vector<std::optional<QByteArray>> jsqr = readWithJsQR(images, folder.path());
-        ASSERT_EQ(jsqr.size(), images.size());
-        for (std::size_t i = 0; i < cases.size(); ++i) {
-            misses[QStringLiteral("jsQR")] += jsqr[i] == expected[i] ? 0 : 1;
-            EXPECT_EQ(jsqr[i], expected[i]) << "jsQR misses " << cases[i].name().toStdString();
+    // Misses per shape pair and reader, for the summary.
+    std::map<QString, std::map<QString, int>> missesByLook;
+    int images = 0;
+    {
+        std::optional<JsQRReader> jsqr;
+        if (haveJsQR)
+            jsqr.emplace(&misses);
+        for (const SweepCase &c : sweepCases(full)) {
+            const QString text = payloadOfVersion(c.version, c.level);
+            ASSERT_FALSE(text.isEmpty()) << c.name().toStdString();
+            const QRMatrix matrix = *generateMatrix(text, c.level);
+            QRStyle style;
+            style.moduleShape = c.module;
+            style.eyeShape = c.eye;
+            style.gradientEnabled = c.gradient;
+            style.correction = c.level;
+            if (c.pixels < 4 * (matrix.size + 2 * style.quietZone))
+                continue; // under 4 pixels per module: no promise
+            const std::optional<QImage> rendered = renderImage(matrix, style, c.pixels);
+            ASSERT_TRUE(rendered) << c.name().toStdString();
+            const QImage image = onWhite(*rendered);
+            const QByteArray expected = text.toUtf8();
+            ++images;
+            const QString look = QStringLiteral("%1/%2").arg(QLatin1String(moduleName(c.module)), QLatin1String(eyeName(c.eye)));
+            for (ScanReader reader : allScanReaders) {
+                const bool read = readQRCode(reader, image) == expected;
+                misses[displayName(reader)] += read ? 0 : 1;
+                missesByLook[look][displayName(reader)] += read ? 0 : 1;
+                EXPECT_TRUE(read) << displayName(reader).toStdString() << " misses " << c.name().toStdString();
+            }
+            if (jsqr)
+                jsqr->add(image, expected, c.name());
         }
     }
-    std::cout << cases.size() << " images;";
+    std::cout << images << " images;";
     for (const auto &[reader, count] : misses)
         std::cout << " " << reader.toStdString() << " misses " << count << ";";
     std::cout << "\n";
+    for (const auto &[look, byReader] : missesByLook)
+        for (const auto &[reader, count] : byReader)
+            if (count > 0)
+                std::cout << "  " << look.toStdString() << ": " << reader.toStdString() << " misses " << count << "\n";
 }
 
 TEST(ScanSweep, RepresentativeCasesReadInAllThreeReaders)
