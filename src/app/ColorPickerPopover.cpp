@@ -94,7 +94,7 @@ public:
                      parent)
     {
         setObjectName(QStringLiteral("colorPicker.square"));
-        setAccessibleName(tr("Saturation and brightness"));
+        setAccessibleName(ColorPickerPopover::tr("Saturation and brightness"));
     }
 
 protected:
@@ -146,7 +146,7 @@ public:
     {
         setObjectName(kind == Kind::hue ? QStringLiteral("colorPicker.hue")
                                         : QStringLiteral("colorPicker.opacity"));
-        setAccessibleName(kind == Kind::hue ? tr("Hue") : tr("Opacity"));
+        setAccessibleName(kind == Kind::hue ? ColorPickerPopover::tr("Hue") : ColorPickerPopover::tr("Opacity"));
     }
 
 protected:

@@ -64,7 +64,7 @@ QString defaultExportFileName(const SavedCode &draft)
     name.replace(whiteSpace, QStringLiteral(" "));
     name = firstGraphemes(name.trimmed(), 60);
     if (name.isEmpty())
-        return QCoreApplication::translate("ContentView", "QR Code", "Default export filename");
+        return QCoreApplication::translate("DraftState", "QR Code", "Default export filename");
     return name;
 }
 
@@ -79,11 +79,11 @@ QString saveStatusText(SaveStatus status)
 {
     switch (status) {
     case SaveStatus::notSavedYet:
-        return QCoreApplication::translate("CodeEditorView", "Not saved yet");
+        return QCoreApplication::translate("DraftState", "Not saved yet");
     case SaveStatus::unsavedChanges:
-        return QCoreApplication::translate("CodeEditorView", "Unsaved changes");
+        return QCoreApplication::translate("DraftState", "Unsaved changes");
     case SaveStatus::saved:
-        return QCoreApplication::translate("CodeEditorView", "Saved");
+        return QCoreApplication::translate("DraftState", "Saved");
     }
     return {};
 }

@@ -15,10 +15,10 @@ const char *const feedSettingKey = "updates/feed";
 const char *const lastCheckSettingKey = "updates/lastCheck";
 constexpr int requestTimeoutMs = 15000;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("UpdateChecker", text);
-}
+// This file's messages, in the "UpdateChecker" translation context.
+struct UpdateCheckerText {
+    Q_DECLARE_TR_FUNCTIONS(UpdateChecker)
+};
 
 } // namespace
 
@@ -26,16 +26,16 @@ QString UpdateCheckResult::message() const
 {
     switch (outcome) {
     case Outcome::updateAvailable:
-        return tr("Velmora %1 is available; you have %2. Download it from %3.")
+        return UpdateCheckerText::tr("Velmora %1 is available; you have %2. Download it from %3.")
             .arg(newest ? newest->displayVersion : QString(), installedVersion,
                  newest ? newest->downloadUrl.toDisplayString() : QString());
     case Outcome::upToDate:
-        return tr("Velmora %1 is the newest version.").arg(installedVersion);
+        return UpdateCheckerText::tr("Velmora %1 is the newest version.").arg(installedVersion);
     case Outcome::noFeed:
-        return tr("This is Velmora %1. Updates come with your system's packages.")
+        return UpdateCheckerText::tr("This is Velmora %1. Updates come with your system's packages.")
             .arg(installedVersion);
     case Outcome::failed:
-        return tr("Couldn't check for updates: %1").arg(errorText);
+        return UpdateCheckerText::tr("Couldn't check for updates: %1").arg(errorText);
     }
     return {};
 }
@@ -119,7 +119,7 @@ void UpdateChecker::finish(QNetworkReply *reply, bool userInitiated)
         result.newest = newestRelease(reply->readAll());
         if (!result.newest) {
             result.outcome = UpdateCheckResult::Outcome::failed;
-            result.errorText = tr("the update feed holds no release.");
+            result.errorText = UpdateCheckerText::tr("the update feed holds no release.");
         } else if (compareVersions(result.newest->version, m_installedVersion) > 0) {
             result.outcome = UpdateCheckResult::Outcome::updateAvailable;
         } else {

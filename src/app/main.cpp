@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/VelmoraApp.h"
+#include "base/Translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/velmora.png")));
+    velmora::installTranslations();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

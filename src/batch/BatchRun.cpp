@@ -27,10 +27,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("BatchRun", english);
-}
+// This file's messages, in the "BatchRun" translation context.
+struct BatchRunText {
+    Q_DECLARE_TR_FUNCTIONS(BatchRun)
+};
 
 const QString kindColumn = QStringLiteral("kind");
 const QString reportName = QStringLiteral("report.csv");
@@ -96,23 +96,23 @@ std::optional<QRPayload> rowPayload(const BatchTable &table, const CsvRecord &re
         return fail(BatchStatus::badRow, record.problem);
     for (qsizetype i = table.columns.size(); i < record.fields.size(); ++i)
         if (!record.fields[i].trimmed().isEmpty())
-            return fail(BatchStatus::badRow, tr("the row has %1 cells, the header %2")
+            return fail(BatchStatus::badRow, BatchRunText::tr("the row has %1 cells, the header %2")
                                                  .arg(record.fields.size())
                                                  .arg(table.columns.size()));
     if (isBlankRecord(record))
-        return fail(BatchStatus::empty, tr("the row is empty"));
+        return fail(BatchStatus::empty, BatchRunText::tr("the row is empty"));
 
     QRPayload payload;
     const QString kindName = cell(record, table.kindIndex).trimmed();
     if (kindName.isEmpty()) {
         if (!table.defaultKind)
-            return fail(BatchStatus::badRow, tr("the row names no kind"));
+            return fail(BatchStatus::badRow, BatchRunText::tr("the row names no kind"));
         payload.kind = *table.defaultKind;
     } else if (const auto kind = fromStoredValue<PayloadKind>(kindName)) {
         payload.kind = *kind;
     } else {
         return fail(BatchStatus::badRow,
-                    tr("\"%1\" is not a kind (%2)").arg(kindName, kindList()));
+                    BatchRunText::tr("\"%1\" is not a kind (%2)").arg(kindName, kindList()));
     }
 
     for (qsizetype i = 0; i < table.columns.size(); ++i) {
@@ -126,11 +126,11 @@ std::optional<QRPayload> rowPayload(const BatchTable &table, const CsvRecord &re
             // The name column may be any column; it only names the file.
             if (i == table.nameIndex)
                 break;
-            return fail(BatchStatus::badRow, tr("\"%1\" is not a field of kind \"%2\" (%3)")
+            return fail(BatchStatus::badRow, BatchRunText::tr("\"%1\" is not a field of kind \"%2\" (%3)")
                                                  .arg(name, storedValue(payload.kind),
                                                       payloadFieldNames(payload.kind).join(QStringLiteral(", "))));
         case FieldAssignment::badValue:
-            return fail(BatchStatus::badRow, tr("%1 takes %2, not \"%3\"")
+            return fail(BatchStatus::badRow, BatchRunText::tr("%1 takes %2, not \"%3\"")
                                                  .arg(name, acceptedFieldValues(payload.kind, name), value));
         }
     }
@@ -165,10 +165,10 @@ RowOutcome processRow(const BatchTable &table, const RowJob &job)
     const std::optional<QByteArray> bytes = exportData(table.format, *matrix, table.style, table.size);
     const QString path = table.folder.filePath(job.fileName);
     if (!bytes) {
-        outcome.writeFailure = tr("could not make the %1 for row %2").arg(title(table.format)).arg(job.row);
+        outcome.writeFailure = BatchRunText::tr("could not make the %1 for row %2").arg(title(table.format)).arg(job.row);
         return outcome;
     }
-    row.scan = tr("not checked");
+    row.scan = BatchRunText::tr("not checked");
     if (table.verify) {
         // A PNG is read as written; a vector export as a bitmap of its size
         // (points at 72 dpi, or the printed size at the resolution).
@@ -179,7 +179,7 @@ RowOutcome processRow(const BatchTable &table, const RowJob &job)
             scan = scanCheck(*matrix, table.style, text.toUtf8(),
                              int(std::clamp(table.size.pixels(), 1.0, double(maxRenderPixels))));
         if (!scan) {
-            outcome.writeFailure = tr("could not draw row %1 to check that it scans").arg(job.row);
+            outcome.writeFailure = BatchRunText::tr("could not draw row %1 to check that it scans").arg(job.row);
             return outcome;
         }
         if (!scan->allRead()) {
@@ -187,16 +187,16 @@ RowOutcome processRow(const BatchTable &table, const RowJob &job)
             for (const ReaderScan &reader : scan->readers)
                 if (!reader.reads())
                     failures << readerLine(reader, *scan);
-            row.scan = tr("does not read");
+            row.scan = BatchRunText::tr("does not read");
             row.status = BatchStatus::doesNotScan;
             row.message = failures.join(QStringLiteral("; "));
             return outcome;
         }
-        row.scan = tr("reads");
+        row.scan = BatchRunText::tr("reads");
     }
     QString why;
     if (!exportDocument(table.format, *bytes).writeToFile(path, &why)) {
-        outcome.writeFailure = tr("could not write %1: %2").arg(path, why);
+        outcome.writeFailure = BatchRunText::tr("could not write %1: %2").arg(path, why);
         return outcome;
     }
     row.file = job.fileName;
@@ -228,7 +228,7 @@ bool openTable(QFile &file, QString *why)
 {
     const QFileInfo info(file.fileName());
     if (info.isDir()) {
-        *why = tr("is a folder, not a file");
+        *why = BatchRunText::tr("is a folder, not a file");
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -246,7 +246,7 @@ std::optional<QStringList> readHeader(CsvReader &reader, const QString &tablePat
     if (!header || !header->problem.isEmpty()) {
         const QString why = !reader.deviceError().isEmpty() ? reader.deviceError()
                           : header ? header->problem
-                                   : tr("the table is empty; it needs a header row naming the columns");
+                                   : BatchRunText::tr("the table is empty; it needs a header row naming the columns");
         *result = stopped(BatchStop::badInput, tablePath + QStringLiteral(": ") + why);
         return std::nullopt;
     }
@@ -319,7 +319,7 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
         table.defaultKind = fromStoredValue<PayloadKind>(options.kind);
         if (!table.defaultKind)
             return stopped(BatchStop::badUsage,
-                           tr("--kind \"%1\" is not a known kind (%2)").arg(options.kind, kindList()));
+                           BatchRunText::tr("--kind \"%1\" is not a known kind (%2)").arg(options.kind, kindList()));
     }
 
     QFile file(options.tablePath);
@@ -339,7 +339,7 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
         table.nameIndex = table.columns.indexOf(options.nameColumn);
         if (table.nameIndex < 0)
             return stopped(BatchStop::badUsage,
-                           tr("--name %1: the table has no such column").arg(options.nameColumn));
+                           BatchRunText::tr("--name %1: the table has no such column").arg(options.nameColumn));
     }
     QStringList unknown;
     QSet<QString> seenColumns;
@@ -347,7 +347,7 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
         const QString &name = table.columns[i];
         if (seenColumns.contains(name))
             return stopped(BatchStop::badInput, options.tablePath + QStringLiteral(": ")
-                                                    + tr("the column \"%1\" appears twice").arg(name));
+                                                    + BatchRunText::tr("the column \"%1\" appears twice").arg(name));
         seenColumns.insert(name);
         if (i != table.kindIndex && i != table.nameIndex && !isPayloadFieldName(name))
             unknown << QStringLiteral("\"%1\"").arg(name);
@@ -355,10 +355,10 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
     if (!unknown.isEmpty())
         return stopped(BatchStop::badInput,
                        options.tablePath + QStringLiteral(": ")
-                           + tr("unknown columns %1; columns are kind and the field names of the kinds")
+                           + BatchRunText::tr("unknown columns %1; columns are kind and the field names of the kinds")
                                  .arg(unknown.join(QStringLiteral(", "))));
     if (table.kindIndex < 0 && !table.defaultKind)
-        return stopped(BatchStop::badUsage, tr("the table has no kind column; add one or give --kind"));
+        return stopped(BatchStop::badUsage, BatchRunText::tr("the table has no kind column; add one or give --kind"));
 
     const QString extension = u'.' + storedValue(options.format);
     const QString tableName = safeFileName(QFileInfo(options.tablePath).completeBaseName());
@@ -383,15 +383,15 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
         for (const QString &name : std::as_const(fileNames) + QStringList{reportName})
             if (QFileInfo::exists(table.folder.filePath(name)))
                 return stopped(BatchStop::cannotWrite,
-                               tr("%1 already exists; --force replaces it").arg(table.folder.filePath(name)));
+                               BatchRunText::tr("%1 already exists; --force replaces it").arg(table.folder.filePath(name)));
     }
     if (!QDir().mkpath(options.outputFolder))
-        return stopped(BatchStop::cannotWrite, tr("could not create the folder %1").arg(options.outputFolder));
+        return stopped(BatchStop::cannotWrite, BatchRunText::tr("could not create the folder %1").arg(options.outputFolder));
 
     QSaveFile report(table.folder.filePath(reportName));
     const auto reportFailure = [&] {
         return stopped(BatchStop::cannotWrite,
-                       tr("could not write %1: %2").arg(report.fileName(), report.errorString()));
+                       BatchRunText::tr("could not write %1: %2").arg(report.fileName(), report.errorString()));
     };
     if (!report.open(QIODevice::WriteOnly))
         return reportFailure();

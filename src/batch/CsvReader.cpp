@@ -10,10 +10,10 @@ namespace {
 
 constexpr qsizetype readChunk = 64 * 1024;
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("CsvReader", english);
-}
+// This file's messages, in the "CsvReader" translation context.
+struct CsvReaderText {
+    Q_DECLARE_TR_FUNCTIONS(CsvReader)
+};
 
 } // namespace
 
@@ -141,11 +141,11 @@ std::optional<CsvRecord> CsvReader::next()
     fields << field;
 
     if (tooLong) {
-        record.problem = tr("the row is longer than %1 MiB").arg(maxRecordBytes / (1024 * 1024));
+        record.problem = CsvReaderText::tr("the row is longer than %1 MiB").arg(maxRecordBytes / (1024 * 1024));
         return record;
     }
     if (unclosedQuote) {
-        record.problem = tr("a quoted field starting on line %1 is never closed").arg(record.line);
+        record.problem = CsvReaderText::tr("a quoted field starting on line %1 is never closed").arg(record.line);
         return record;
     }
     for (const QByteArray &bytes : std::as_const(fields)) {
@@ -153,7 +153,7 @@ std::optional<CsvRecord> CsvReader::next()
         QString text = decoder(bytes);
         if (decoder.hasError()) {
             record.fields.clear();
-            record.problem = tr("the row is not UTF-8 text");
+            record.problem = CsvReaderText::tr("the row is not UTF-8 text");
             return record;
         }
         record.fields << text;

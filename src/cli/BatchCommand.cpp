@@ -17,10 +17,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("velmora-cli", english);
-}
+// This file's messages, in the "VelmoraCli" translation context.
+struct CliText {
+    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
+};
 
 const QString outOption = QStringLiteral("out");
 const QString formatOption = QStringLiteral("format");
@@ -49,20 +49,20 @@ std::optional<CliFailure> runBatchCommand(const CliInvocation &invocation)
     };
     QStringList arguments = invocation.arguments;
     if (arguments.isEmpty())
-        return usage(tr("batch needs TABLE.csv, a table with a header row"));
+        return usage(CliText::tr("batch needs TABLE.csv, a table with a header row"));
     BatchOptions options;
     options.tablePath = arguments.takeFirst();
     if (auto failure = unexpectedArguments(arguments))
         return failure;
     if (!parser.isSet(outOption) || parser.value(outOption).isEmpty())
-        return usage(tr("batch needs --out DIR, the folder for the files and report.csv"));
+        return usage(CliText::tr("batch needs --out DIR, the folder for the files and report.csv"));
     options.outputFolder = parser.value(outOption);
 
     if (parser.isSet(formatOption)) {
         const QString name = parser.value(formatOption);
         const auto format = fromStoredValue<ExportFormat>(name.toLower());
         if (!format)
-            return usage(tr("--format takes png|svg|pdf, not \"%1\"").arg(name));
+            return usage(CliText::tr("--format takes png|svg|pdf, not \"%1\"").arg(name));
         options.format = *format;
     }
     CliFailure failure;
@@ -74,16 +74,16 @@ std::optional<CliFailure> runBatchCommand(const CliInvocation &invocation)
         bool ok = false;
         options.jobs = parser.value(jobsOption).toInt(&ok);
         if (!ok || options.jobs < 1 || options.jobs > 1024)
-            return usage(tr("--jobs takes a whole number from 1 to 1024, not \"%1\"").arg(parser.value(jobsOption)));
+            return usage(CliText::tr("--jobs takes a whole number from 1 to 1024, not \"%1\"").arg(parser.value(jobsOption)));
     }
     if (parser.isSet(kindOption)) {
         options.kind = parser.value(kindOption);
         if (options.kind.isEmpty())
-            return usage(tr("--kind needs a kind, such as link, text or wifi"));
+            return usage(CliText::tr("--kind needs a kind, such as link, text or wifi"));
     }
     options.nameColumn = parser.value(nameOption);
     if (parser.isSet(nameOption) && options.nameColumn.isEmpty())
-        return usage(tr("--name needs the name of a column"));
+        return usage(CliText::tr("--name needs the name of a column"));
     options.force = parser.isSet(forceOption);
     options.verify = parser.isSet(verifyOption);
 
@@ -107,7 +107,7 @@ std::optional<CliFailure> runBatchCommand(const CliInvocation &invocation)
         return CliFailure{exitFor(result.stop), result.message};
     if (result.failedRows > 0)
         return CliFailure{CliExit::someRowsFailed,
-                          tr("%1 of %2 rows failed; see %3")
+                          CliText::tr("%1 of %2 rows failed; see %3")
                               .arg(result.failedRows)
                               .arg(result.rows)
                               .arg(QDir(options.outputFolder).filePath(QStringLiteral("report.csv")))};
@@ -122,29 +122,29 @@ CliCommand batchCommand()
     command.name = QStringLiteral("batch");
     command.synopsis = QStringLiteral(
         "TABLE.csv --out DIR [--format png|svg|pdf] [--size N|Nmm|Nin] [--dpi D] [--style FILE] [--kind KIND] [--name COLUMN] [--jobs N] [--force] [--verify]");
-    command.description = tr("one file per row of a table, and DIR/report.csv");
+    command.description = CliText::tr("one file per row of a table, and DIR/report.csv");
     command.options = {
-        QCommandLineOption(outOption, tr("Folder for batch's files and report.csv; created when missing."),
+        QCommandLineOption(outOption, CliText::tr("Folder for batch's files and report.csv; created when missing."),
                            QStringLiteral("DIR")),
-        QCommandLineOption(formatOption, tr("Export format: png, svg or pdf."), QStringLiteral("png|svg|pdf")),
+        QCommandLineOption(formatOption, CliText::tr("Export format: png, svg or pdf."), QStringLiteral("png|svg|pdf")),
         exportSizeOption(),
         dotsPerInchOption(),
         styleFileOption(),
-        QCommandLineOption(kindOption, tr("Build the payload from fields instead of INPUT."),
+        QCommandLineOption(kindOption, CliText::tr("Build the payload from fields instead of INPUT."),
                            QStringLiteral("KIND")),
-        QCommandLineOption(nameOption, tr("Name batch's files from this column (default: table name and row number)."),
+        QCommandLineOption(nameOption, CliText::tr("Name batch's files from this column (default: table name and row number)."),
                            QStringLiteral("COLUMN")),
-        QCommandLineOption(jobsOption, tr("Rows batch draws at once; default: one per core."),
+        QCommandLineOption(jobsOption, CliText::tr("Rows batch draws at once; default: one per core."),
                            QStringLiteral("N")),
-        QCommandLineOption(forceOption, tr("Let batch replace files that exist.")),
-        QCommandLineOption(verifyOption, tr("Read each code back first; write only those that scan.")),
+        QCommandLineOption(forceOption, CliText::tr("Let batch replace files that exist.")),
+        QCommandLineOption(verifyOption, CliText::tr("Read each code back first; write only those that scan.")),
     };
     command.helpNotes =
-        tr("Batch tables: a header row, then one row per code; the column kind names each row's")
-        + u'\n' + tr("kind (or --kind gives it), the other columns are field names as for --field.")
-        + u'\n' + tr("report.csv lists row, file, length, version, correction, scan, status (ok, empty,")
-        + u'\n' + tr("too long, bad row, does not scan) and message; batch exits 5 when a row failed.")
-        + u'\n' + tr("With --verify each code is read back first, and one that does not scan is not written.");
+        CliText::tr("Batch tables: a header row, then one row per code; the column kind names each row's")
+        + u'\n' + CliText::tr("kind (or --kind gives it), the other columns are field names as for --field.")
+        + u'\n' + CliText::tr("report.csv lists row, file, length, version, correction, scan, status (ok, empty,")
+        + u'\n' + CliText::tr("too long, bad row, does not scan) and message; batch exits 5 when a row failed.")
+        + u'\n' + CliText::tr("With --verify each code is read back first, and one that does not scan is not written.");
     command.run = runBatchCommand;
     return command;
 }

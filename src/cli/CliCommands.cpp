@@ -50,7 +50,7 @@ const std::vector<CliCommand> &drawCommands()
             }
             why = QString::fromLocal8Bit(::dlerror());
         }
-        printMessage(QCoreApplication::translate("velmora-cli", "cannot load the drawing commands: %1")
+        printMessage(QCoreApplication::translate("VelmoraCli", "cannot load the drawing commands: %1")
                          .arg(why));
         return loaded;
     }();
@@ -94,7 +94,7 @@ std::optional<CliFailure> unexpectedArguments(const QStringList &arguments)
     if (arguments.isEmpty())
         return std::nullopt;
     return CliFailure{CliExit::badUsage,
-                      QCoreApplication::translate("velmora-cli", "unexpected argument \"%1\"")
+                      QCoreApplication::translate("VelmoraCli", "unexpected argument \"%1\"")
                           .arg(arguments.first())};
 }
 

@@ -9,10 +9,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("velmora-cli", english);
-}
+// This file's messages, in the "VelmoraCli" translation context.
+struct CliText {
+    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
+};
 
 } // namespace
 
@@ -23,7 +23,7 @@ std::optional<QString> encodedTextForCli(const QRPayload &payload, CliFailure *f
         return text;
     if (failure)
         *failure = {CliExit::cannotEncode,
-                    tr("nothing to encode: %1").arg(missingContentReason(payload))};
+                    CliText::tr("nothing to encode: %1").arg(missingContentReason(payload))};
     return std::nullopt;
 }
 

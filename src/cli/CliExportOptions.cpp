@@ -16,10 +16,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("velmora-cli", english);
-}
+// This file's messages, in the "VelmoraCli" translation context.
+struct CliText {
+    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
+};
 
 const QString styleOption = QStringLiteral("style");
 const QString sizeOption = QStringLiteral("size");
@@ -34,7 +34,7 @@ QCommandLineOption styleFileOption()
 {
     return QCommandLineOption(
         styleOption,
-        tr("Draw in the style of a saved style (.velmorastyle) or saved code; default: the saved code's, else the default style."),
+        CliText::tr("Draw in the style of a saved style (.velmorastyle) or saved code; default: the saved code's, else the default style."),
         QStringLiteral("FILE"));
 }
 
@@ -42,7 +42,7 @@ QCommandLineOption exportSizeOption()
 {
     return QCommandLineOption(
         sizeOption,
-        tr("Export size: pixels for png, points for svg and pdf, or a printed size such as 30mm or 1.5in; default: 1024."),
+        CliText::tr("Export size: pixels for png, points for svg and pdf, or a printed size such as 30mm or 1.5in; default: 1024."),
         QStringLiteral("N|Nmm|Nin"));
 }
 
@@ -50,7 +50,7 @@ QCommandLineOption dotsPerInchOption()
 {
     return QCommandLineOption(
         dpiOption,
-        tr("Resolution of a png: the pixels of a printed size and the dots per inch it records; default: 300 for a printed size, else 72."),
+        CliText::tr("Resolution of a png: the pixels of a printed size and the dots per inch it records; default: 300 for a printed size, else 72."),
         QStringLiteral("D"));
 }
 
@@ -69,9 +69,9 @@ std::optional<QRStyle> readStyleFile(const QString &path, CliFailure *failure)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(tr("not valid JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset));
+        return fail(CliText::tr("not valid JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset));
     if (!document.isObject())
-        return fail(tr("holds no JSON object"));
+        return fail(CliText::tr("holds no JSON object"));
     const QJsonObject object = document.object();
     if (object.contains(QStringLiteral("payload"))) {
         if (const auto code = SavedCode::fromJson(object, &why))
@@ -102,7 +102,7 @@ std::optional<ExportSize> exportSizeFromOptions(const QCommandLineParser &parser
     if (parser.isSet(sizeOption)) {
         const std::optional<ExportSize> given = parseExportSize(parser.value(sizeOption));
         if (!given)
-            return usage(tr("--size takes a number above 0, in pixels or with mm or in, not \"%1\"")
+            return usage(CliText::tr("--size takes a number above 0, in pixels or with mm or in, not \"%1\"")
                              .arg(parser.value(sizeOption)));
         size = *given;
     }
@@ -111,18 +111,18 @@ std::optional<ExportSize> exportSizeFromOptions(const QCommandLineParser &parser
         size.dotsPerInch = parser.value(dpiOption).toDouble(&ok);
         if (!ok || !std::isfinite(size.dotsPerInch) || size.dotsPerInch <= 0
             || size.dotsPerInch > maxDotsPerInch)
-            return usage(tr("--dpi takes a number above 0, not \"%1\"").arg(parser.value(dpiOption)));
+            return usage(CliText::tr("--dpi takes a number above 0, not \"%1\"").arg(parser.value(dpiOption)));
     }
     // A bitmap side beyond what the renderer draws is a usage error, not a
     // failed write: say so before encoding anything.
     if (format == ExportFormat::png && size.pixels() > maxRenderPixels)
         return usage(size.isPrinted()
-                         ? tr("--size %1 at %2 dpi is %3 pixels; png is at most %4")
+                         ? CliText::tr("--size %1 at %2 dpi is %3 pixels; png is at most %4")
                                .arg(parser.value(sizeOption))
                                .arg(size.effectiveDotsPerInch())
                                .arg(size.pixels())
                                .arg(maxRenderPixels)
-                         : tr("--size for png is at most %1 pixels").arg(maxRenderPixels));
+                         : CliText::tr("--size for png is at most %1 pixels").arg(maxRenderPixels));
     return size;
 }
 

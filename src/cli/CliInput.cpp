@@ -19,10 +19,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("velmora-cli", english);
-}
+// This file's messages, in the "VelmoraCli" translation context.
+struct CliText {
+    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
+};
 
 QString kindList()
 {
@@ -45,7 +45,7 @@ std::optional<QByteArray> readCliSource(const QString &path, QString *why)
 {
     if (path != QLatin1String("-")) {
         if (QFileInfo(path).isDir()) {
-            *why = tr("is a folder, not a file");
+            *why = CliText::tr("is a folder, not a file");
             return std::nullopt;
         }
         // The app's own rule for record files: a regular file, bounded.
@@ -71,14 +71,14 @@ std::optional<QByteArray> readCliSource(const QString &path, QString *why)
             }
             bytes.resize(used + got);
             if (bytes.size() > maxCliInputBytes) {
-                *why = tr("is larger than %1 MiB").arg(maxCliInputBytes / (1024 * 1024));
+                *why = CliText::tr("is larger than %1 MiB").arg(maxCliInputBytes / (1024 * 1024));
                 return std::nullopt;
             }
             if (got == 0)
                 return bytes;
         }
     } catch (const std::bad_alloc &) {
-        *why = tr("there is not enough memory to read it");
+        *why = CliText::tr("there is not enough memory to read it");
         return std::nullopt;
     }
 }
@@ -98,23 +98,23 @@ std::optional<QRPayload> payloadFromFields(const QString &kindName, const QStrin
     };
     const auto kind = fromStoredValue<PayloadKind>(kindName);
     if (!kind)
-        return fail(tr("--kind \"%1\" is not a known kind (%2)").arg(kindName, kindList()));
+        return fail(CliText::tr("--kind \"%1\" is not a known kind (%2)").arg(kindName, kindList()));
 
     QRPayload payload;
     payload.kind = *kind;
     for (const QString &field : fields) {
         const qsizetype equals = field.indexOf(u'=');
         if (equals < 0)
-            return fail(tr("--field takes NAME=VALUE, not \"%1\"").arg(field));
+            return fail(CliText::tr("--field takes NAME=VALUE, not \"%1\"").arg(field));
         const QString name = field.left(equals);
         const QString value = field.mid(equals + 1);
         switch (setPayloadField(payload, name, value)) {
         case FieldAssignment::set: break;
         case FieldAssignment::unknownField:
-            return fail(tr("\"%1\" is not a field of kind \"%2\" (%3)")
+            return fail(CliText::tr("\"%1\" is not a field of kind \"%2\" (%3)")
                             .arg(name, kindName, cliFieldNames(*kind).join(QStringLiteral(", "))));
         case FieldAssignment::badValue:
-            return fail(tr("--field %1 takes %2, not \"%3\"")
+            return fail(CliText::tr("--field %1 takes %2, not \"%3\"")
                             .arg(name, acceptedFieldValues(*kind, name), value));
         }
     }
@@ -131,11 +131,11 @@ std::optional<CliInput> decodeCliInput(const QByteArray &bytes, const QString &s
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return invalid(tr("not valid JSON: %1 at byte %2")
+        return invalid(CliText::tr("not valid JSON: %1 at byte %2")
                            .arg(parseError.errorString())
                            .arg(parseError.offset));
     if (!document.isObject())
-        return invalid(tr("holds no JSON object"));
+        return invalid(CliText::tr("holds no JSON object"));
 
     CliInput input;
     input.document = document.object();
@@ -152,7 +152,7 @@ std::optional<CliInput> decodeCliInput(const QByteArray &bytes, const QString &s
         return input;
     }
     if (!input.document.contains(QStringLiteral("kind")))
-        return invalid(tr("is neither a saved code nor a payload: it has no \"payload\" or \"kind\""));
+        return invalid(CliText::tr("is neither a saved code nor a payload: it has no \"payload\" or \"kind\""));
     const auto payload = payloadFromJson(input.document, &why);
     if (!payload)
         return invalid(why);
@@ -174,7 +174,7 @@ std::optional<CliInput> readCliInput(const CliInputSpec &spec, CliFailure *failu
     }
 
     const QString sourceName =
-        spec.path == QLatin1String("-") ? tr("standard input") : spec.path;
+        spec.path == QLatin1String("-") ? CliText::tr("standard input") : spec.path;
     QString why;
     const auto bytes = readCliSource(spec.path, &why);
     if (!bytes)

@@ -34,7 +34,7 @@ std::optional<CliFailure> writeStandardOutput(const QByteArray &bytes)
 {
     if (const int error = writeAll(STDOUT_FILENO, bytes.constData(), bytes.size()))
         return CliFailure{CliExit::cannotWrite,
-                          QCoreApplication::translate("velmora-cli",
+                          QCoreApplication::translate("VelmoraCli",
                                                       "could not write to standard output: %1")
                               .arg(QString::fromLocal8Bit(std::strerror(error)))};
     return std::nullopt;

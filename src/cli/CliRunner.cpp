@@ -12,10 +12,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("velmora-cli", english);
-}
+// This file's messages, in the "VelmoraCli" translation context.
+struct CliText {
+    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
+};
 
 const QString kindOption = QStringLiteral("kind");
 const QString fieldOption = QStringLiteral("field");
@@ -23,9 +23,9 @@ const QString helpOption = QStringLiteral("help");
 
 QList<QCommandLineOption> inputOptions()
 {
-    return {QCommandLineOption(kindOption, tr("Build the payload from fields instead of INPUT."),
+    return {QCommandLineOption(kindOption, CliText::tr("Build the payload from fields instead of INPUT."),
                                QStringLiteral("KIND")),
-            QCommandLineOption(fieldOption, tr("Set one field of --kind's record (repeatable)."),
+            QCommandLineOption(fieldOption, CliText::tr("Set one field of --kind's record (repeatable)."),
                                QStringLiteral("NAME=VALUE"))};
 }
 
@@ -84,24 +84,24 @@ int printHelp()
 
 QString cliHelpText()
 {
-    QString help = tr("Usage: velmora-cli COMMAND [INPUT] [OPTIONS]") + u'\n';
-    help += tr("Makes QR codes with the same core as the Velmora app.") + QStringLiteral("\n\n");
+    QString help = CliText::tr("Usage: velmora-cli COMMAND [INPUT] [OPTIONS]") + u'\n';
+    help += CliText::tr("Makes QR codes with the same core as the Velmora app.") + QStringLiteral("\n\n");
 
-    help += tr("Commands:") + u'\n';
+    help += CliText::tr("Commands:") + u'\n';
     for (const CliCommand &command : cliCommands())
         help += helpRow(command.name + u' ' + command.synopsis, command.description);
 
-    help += u'\n' + tr("INPUT is a saved code (.velmoracode), a bare payload JSON object, or - for")
-        + u'\n' + tr("standard input; or, instead of INPUT, --kind KIND with --field NAME=VALUE")
-        + u'\n' + tr("options, for example:") + u'\n'
+    help += u'\n' + CliText::tr("INPUT is a saved code (.velmoracode), a bare payload JSON object, or - for")
+        + u'\n' + CliText::tr("standard input; or, instead of INPUT, --kind KIND with --field NAME=VALUE")
+        + u'\n' + CliText::tr("options, for example:") + u'\n'
         + QStringLiteral("  velmora-cli encode --kind wifi --field ssid=Home --field security=WEP"
                          " --field isHidden=true\n");
 
-    help += u'\n' + tr("Kinds and their fields:") + u'\n';
+    help += u'\n' + CliText::tr("Kinds and their fields:") + u'\n';
     for (PayloadKind kind : allPayloadKinds)
         help += helpRow(storedValue(kind), fieldsHelp(kind), 12);
 
-    help += u'\n' + tr("Options:") + u'\n';
+    help += u'\n' + CliText::tr("Options:") + u'\n';
     QStringList seen;
     QList<QCommandLineOption> options = inputOptions();
     for (const CliCommand &command : cliCommands())
@@ -112,18 +112,18 @@ QString cliHelpText()
         seen << option.names().constFirst();
         help += helpRow(optionSynopsis(option), option.description());
     }
-    help += helpRow(QStringLiteral("-h, --help"), tr("Show this help."));
-    help += helpRow(QStringLiteral("--version"), tr("Show the version."));
+    help += helpRow(QStringLiteral("-h, --help"), CliText::tr("Show this help."));
+    help += helpRow(QStringLiteral("--version"), CliText::tr("Show the version."));
 
-    help += u'\n' + tr("Correction levels: L (low), M (medium), Q (quartile), H (high).") + u'\n';
+    help += u'\n' + CliText::tr("Correction levels: L (low), M (medium), Q (quartile), H (high).") + u'\n';
     for (const CliCommand &command : cliCommands())
         if (!command.helpNotes.isEmpty())
             help += command.helpNotes + u'\n';
 
-    help += u'\n' + tr("Exit status: 0 done, 1 bad usage, 2 input unreadable or invalid,") + u'\n'
-        + tr("3 nothing to encode or the content does not fit, 4 output not written,") + u'\n'
-        + tr("5 done, but the result does not scan (export --verify writes nothing),") + u'\n'
-        + tr("  or some rows of a batch failed.") + u'\n';
+    help += u'\n' + CliText::tr("Exit status: 0 done, 1 bad usage, 2 input unreadable or invalid,") + u'\n'
+        + CliText::tr("3 nothing to encode or the content does not fit, 4 output not written,") + u'\n'
+        + CliText::tr("5 done, but the result does not scan (export --verify writes nothing),") + u'\n'
+        + CliText::tr("  or some rows of a batch failed.") + u'\n';
     return help;
 }
 
@@ -131,7 +131,7 @@ int runCli(const QStringList &arguments)
 {
     const QStringList args = arguments.mid(1);
     if (args.isEmpty())
-        return usageFailure(tr("no command given (see velmora-cli --help)"));
+        return usageFailure(CliText::tr("no command given (see velmora-cli --help)"));
     const QString &name = args.first();
     if (name == QLatin1String("--help") || name == QLatin1String("-h")
         || name == QLatin1String("help"))
@@ -145,7 +145,7 @@ int runCli(const QStringList &arguments)
 
     const CliCommand *command = findCliCommand(name);
     if (!command)
-        return usageFailure(tr("\"%1\" is not a command (see velmora-cli --help)").arg(name));
+        return usageFailure(CliText::tr("\"%1\" is not a command (see velmora-cli --help)").arg(name));
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -171,14 +171,14 @@ int runCli(const QStringList &arguments)
             spec.fields = parser.values(fieldOption);
             // An empty kind would otherwise be taken for an empty file name.
             if (spec.kind.isEmpty())
-                return usageFailure(tr("--kind needs a kind, such as link, text or wifi"));
+                return usageFailure(CliText::tr("--kind needs a kind, such as link, text or wifi"));
             if (!invocation.arguments.isEmpty())
-                return usageFailure(tr("give either INPUT or --kind, not both"));
+                return usageFailure(CliText::tr("give either INPUT or --kind, not both"));
         } else if (parser.isSet(fieldOption)) {
-            return usageFailure(tr("--field needs --kind"));
+            return usageFailure(CliText::tr("--field needs --kind"));
         } else if (invocation.arguments.isEmpty()) {
             return usageFailure(
-                tr("%1 needs INPUT: a file, - for standard input, or --kind").arg(name));
+                CliText::tr("%1 needs INPUT: a file, - for standard input, or --kind").arg(name));
         } else {
             spec.path = invocation.arguments.takeFirst();
         }

@@ -14,7 +14,7 @@ CliCommand encodeCommand()
     command.name = QStringLiteral("encode");
     command.synopsis = QStringLiteral("INPUT");
     command.description = QCoreApplication::translate(
-        "velmora-cli", "the exact scanner text on stdout, no newline added");
+        "VelmoraCli", "the exact scanner text on stdout, no newline added");
     command.readsInput = true;
     command.run = [](const CliInvocation &invocation) -> std::optional<CliFailure> {
         if (auto failure = unexpectedArguments(invocation.arguments))

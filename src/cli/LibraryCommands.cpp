@@ -26,23 +26,23 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("velmora-cli", english);
-}
+// This file's messages, in the "VelmoraCli" translation context.
+struct CliText {
+    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
+};
 
 /// The one DIR argument, created when missing.
 std::optional<CliFailure> takeFolder(const QStringList &arguments, QString *folder)
 {
     if (arguments.isEmpty() || arguments.first().isEmpty())
-        return CliFailure{CliExit::badUsage, tr("missing DIR, the folder to write into")};
+        return CliFailure{CliExit::badUsage, CliText::tr("missing DIR, the folder to write into")};
     if (auto failure = unexpectedArguments(arguments.mid(1)))
         return failure;
     *folder = arguments.first();
     if (QFileInfo(*folder).exists() && !QFileInfo(*folder).isDir())
-        return CliFailure{CliExit::cannotWrite, tr("%1 is not a folder").arg(*folder)};
+        return CliFailure{CliExit::cannotWrite, CliText::tr("%1 is not a folder").arg(*folder)};
     if (!QDir().mkpath(*folder))
-        return CliFailure{CliExit::cannotWrite, tr("could not create the folder %1").arg(*folder)};
+        return CliFailure{CliExit::cannotWrite, CliText::tr("could not create the folder %1").arg(*folder)};
     return std::nullopt;
 }
 
@@ -52,7 +52,7 @@ std::optional<CliFailure> writeAll(const QList<Record> &records, const QString &
     for (const Record &record : records) {
         if (const auto error = writeItem(record, folder)) {
             const QString path = QDir(folder).filePath(itemFileName(record.id, Record::fileExtension));
-            return CliFailure{CliExit::cannotWrite, tr("could not write %1: %2").arg(path, error->message)};
+            return CliFailure{CliExit::cannotWrite, CliText::tr("could not write %1: %2").arg(path, error->message)};
         }
     }
     return std::nullopt;
@@ -80,7 +80,7 @@ std::optional<CliFailure> listLibrary()
     LoadedItems<SavedCode> loaded = loadItemsReporting<SavedCode>(appCodesFolder());
     // A file left out is named, so that nobody takes the list for all there is.
     for (const UnreadableFile &file : std::as_const(loaded.unreadable))
-        printMessage(tr("could not read %1: %2").arg(file.path, file.reason));
+        printMessage(CliText::tr("could not read %1: %2").arg(file.path, file.reason));
     QList<SavedCode> &codes = loaded.items;
     std::stable_sort(codes.begin(), codes.end(),
                      [](const SavedCode &a, const SavedCode &b) { return a.updatedAt > b.updatedAt; });
@@ -108,7 +108,7 @@ CliCommand samplesCommand()
     CliCommand command;
     command.name = QStringLiteral("samples");
     command.synopsis = QStringLiteral("DIR");
-    command.description = tr("writes the nine sample codes as record files (DIR is created when missing)");
+    command.description = CliText::tr("writes the nine sample codes as record files (DIR is created when missing)");
     command.run = [](const CliInvocation &invocation) -> std::optional<CliFailure> {
         QString folder;
         if (auto failure = takeFolder(invocation.arguments, &folder))
@@ -123,7 +123,7 @@ CliCommand startersCommand()
     CliCommand command;
     command.name = QStringLiteral("starters");
     command.synopsis = QStringLiteral("DIR");
-    command.description = tr("writes the six starter styles as record files");
+    command.description = CliText::tr("writes the six starter styles as record files");
     command.run = [](const CliInvocation &invocation) -> std::optional<CliFailure> {
         QString folder;
         if (auto failure = takeFolder(invocation.arguments, &folder))
@@ -138,11 +138,11 @@ CliCommand libraryCommand()
     CliCommand command;
     command.name = QStringLiteral("library");
     command.synopsis = QStringLiteral("list|add-samples");
-    command.description = tr("the app's library: list prints id, kind and name of each saved code, newest first, "
+    command.description = CliText::tr("the app's library: list prints id, kind and name of each saved code, newest first, "
                              "tab-separated; add-samples adds the nine samples to it");
     command.run = [](const CliInvocation &invocation) -> std::optional<CliFailure> {
         if (invocation.arguments.isEmpty())
-            return CliFailure{CliExit::badUsage, tr("library needs list or add-samples")};
+            return CliFailure{CliExit::badUsage, CliText::tr("library needs list or add-samples")};
         if (auto failure = unexpectedArguments(invocation.arguments.mid(1)))
             return failure;
         const QString action = invocation.arguments.first();
@@ -151,7 +151,7 @@ CliCommand libraryCommand()
         if (action == QStringLiteral("add-samples"))
             return addSamplesToLibrary();
         return CliFailure{CliExit::badUsage,
-                          tr("library takes list or add-samples, not \"%1\"").arg(action)};
+                          CliText::tr("library takes list or add-samples, not \"%1\"").arg(action)};
     };
     return command;
 }

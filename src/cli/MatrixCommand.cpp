@@ -11,10 +11,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("velmora-cli", english);
-}
+// This file's messages, in the "VelmoraCli" translation context.
+struct CliText {
+    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
+};
 
 QByteArray matrixRows(const QRMatrix &matrix)
 {
@@ -39,7 +39,7 @@ std::optional<Correction> chosenCorrection(const QCommandLineParser &parser, Cli
     const QString letter = parser.value(correctionOption);
     const auto chosen = fromStoredValue<Correction>(letter.toUpper());
     if (!chosen)
-        *failure = {CliExit::badUsage, tr("--correction takes L, M, Q or H, not \"%1\"").arg(letter)};
+        *failure = {CliExit::badUsage, CliText::tr("--correction takes L, M, Q or H, not \"%1\"").arg(letter)};
     return chosen;
 }
 
@@ -50,11 +50,11 @@ CliCommand matrixCommand()
     CliCommand command;
     command.name = QStringLiteral("matrix");
     command.synopsis = QStringLiteral("INPUT [--correction L|M|Q|H]");
-    command.description = tr("one line per row, '1' dark, '0' light, no quiet zone");
+    command.description = CliText::tr("one line per row, '1' dark, '0' light, no quiet zone");
     command.readsInput = true;
     command.options = {QCommandLineOption(
         QStringLiteral("correction"),
-        tr("Error correction level L, M, Q or H; default: the saved code's, else M."),
+        CliText::tr("Error correction level L, M, Q or H; default: the saved code's, else M."),
         QStringLiteral("L|M|Q|H"))};
     command.checkUsage = [](const QCommandLineParser &parser) -> std::optional<CliFailure> {
         CliFailure failure{CliExit::done, {}};

@@ -33,10 +33,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("velmora-cli", english);
-}
+// This file's messages, in the "VelmoraCli" translation context.
+struct CliText {
+    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
+};
 
 const QString formatOption = QStringLiteral("format");
 const QString outputOption = QStringLiteral("output");
@@ -68,12 +68,12 @@ struct ExportOptions {
 std::optional<CliFailure> exportUsage(const QCommandLineParser &parser, ExportOptions *options = nullptr)
 {
     if (!parser.isSet(formatOption))
-        return CliFailure{CliExit::badUsage, tr("export needs --format %1").arg(formatList())};
+        return CliFailure{CliExit::badUsage, CliText::tr("export needs --format %1").arg(formatList())};
     const QString formatName = parser.value(formatOption);
     const std::optional<ExportFormat> format = fromStoredValue<ExportFormat>(formatName.toLower());
     if (!format)
         return CliFailure{CliExit::badUsage,
-                          tr("--format takes %1, not \"%2\"").arg(formatList(), formatName)};
+                          CliText::tr("--format takes %1, not \"%2\"").arg(formatList(), formatName)};
 
     CliFailure failure;
     const std::optional<ExportSize> size = exportSizeFromOptions(parser, *format, &failure);
@@ -81,10 +81,10 @@ std::optional<CliFailure> exportUsage(const QCommandLineParser &parser, ExportOp
         return failure;
 
     if (!parser.isSet(outputOption))
-        return CliFailure{CliExit::badUsage, tr("export needs --output FILE, or - for standard output")};
+        return CliFailure{CliExit::badUsage, CliText::tr("export needs --output FILE, or - for standard output")};
     const QString output = parser.value(outputOption);
     if (output.isEmpty())
-        return CliFailure{CliExit::badUsage, tr("--output needs a file name, or - for standard output")};
+        return CliFailure{CliExit::badUsage, CliText::tr("--output needs a file name, or - for standard output")};
     if (options)
         *options = {*format, *size, output};
     return std::nullopt;
@@ -137,27 +137,27 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation)
     const std::optional<QByteArray> bytes = exportData(format, *matrix, *style, size);
     if (!bytes)
         return CliFailure{CliExit::cannotWrite,
-                          tr("could not make the %1 at size %2").arg(title(format), exportSizeLabel(format, size))};
+                          CliText::tr("could not make the %1 at size %2").arg(title(format), exportSizeLabel(format, size))};
     if (invocation.parser->isSet(verifyOption)) {
         const std::optional<ScanCheckResult> scan = checkScan(
             *matrix, *style, *text, size, format == ExportFormat::png ? bytes : std::nullopt);
         if (!scan)
             return CliFailure{CliExit::cannotWrite,
-                              tr("could not draw the code at size %1 to check it").arg(exportSizeLabel(format, size))};
+                              CliText::tr("could not draw the code at size %1 to check it").arg(exportSizeLabel(format, size))};
         if (!scan->allRead()) {
             QStringList failures;
             for (const ReaderScan &reader : scan->readers)
                 if (!reader.reads())
                     failures << readerLine(reader, *scan);
             return CliFailure{CliExit::doesNotScan,
-                              tr("the code does not scan, so nothing was written: %1").arg(failures.join(QStringLiteral("; ")))};
+                              CliText::tr("the code does not scan, so nothing was written: %1").arg(failures.join(QStringLiteral("; ")))};
         }
     }
     if (output == QLatin1String("-"))
         return writeStandardOutput(*bytes);
     QString why;
     if (!exportDocument(format, *bytes).writeToFile(output, &why))
-        return CliFailure{CliExit::cannotWrite, tr("could not write %1: %2").arg(output, why)};
+        return CliFailure{CliExit::cannotWrite, CliText::tr("could not write %1: %2").arg(output, why)};
     return std::nullopt;
 }
 
@@ -196,12 +196,12 @@ std::optional<CliFailure> runCheck(const CliInvocation &invocation)
     if (const std::optional<StyleWarning> warning = logoUnreadable(*style))
         lines += warning->message.toUtf8() + '\n';
     if (const std::optional<LogoBudgetUse> use = logoBudgetUse(*style, *matrix)) {
-        QString line = tr("logo: %1 of %2 correctable codewords in the worst block")
+        QString line = CliText::tr("logo: %1 of %2 correctable codewords in the worst block")
                            .arg(use->worstBlockCodewords)
                            .arg(use->correctableCodewords);
         if (use->functionModulesCovered > 0)
             line += QCoreApplication::translate(
-                "velmora-cli",
+                "VelmoraCli",
                 ", and %n module(s) of the finder, timing or alignment patterns or the format or "
                 "version information under it",
                 nullptr, use->functionModulesCovered);
@@ -210,7 +210,7 @@ std::optional<CliFailure> runCheck(const CliInvocation &invocation)
     const std::optional<ScanCheckResult> scan = checkScan(*matrix, *style, *text, size);
     if (!scan)
         return CliFailure{CliExit::cannotWrite,
-                          tr("could not draw the code at %1 pixels to check it").arg(scanPixels(size))};
+                          CliText::tr("could not draw the code at %1 pixels to check it").arg(scanPixels(size))};
     for (const ReaderScan &reader : scan->readers)
         lines += readerLine(reader, *scan).toUtf8() + '\n';
     return writeStandardOutput(lines);
@@ -223,20 +223,20 @@ CliCommand exportCommand()
     CliCommand command;
     command.name = QStringLiteral("export");
     command.synopsis = QStringLiteral("INPUT --format png|svg|pdf [--size N|Nmm|Nin] [--dpi D] [--style FILE] --output OUT [--verify]");
-    command.description = tr("the styled code as a file; OUT may be - for standard output");
+    command.description = CliText::tr("the styled code as a file; OUT may be - for standard output");
     command.readsInput = true;
     command.options = {
-        QCommandLineOption(formatOption, tr("Export format: png, svg or pdf."), QStringLiteral("png|svg|pdf")),
+        QCommandLineOption(formatOption, CliText::tr("Export format: png, svg or pdf."), QStringLiteral("png|svg|pdf")),
         exportSizeOption(),
         dotsPerInchOption(),
         styleFileOption(),
-        QCommandLineOption(outputOption, tr("Where export writes the file; - for standard output."),
+        QCommandLineOption(outputOption, CliText::tr("Where export writes the file; - for standard output."),
                            QStringLiteral("OUT")),
         QCommandLineOption(verifyOption,
-                           tr("Write the file only when zxing-cpp and ZBar both read the code at "
+                           CliText::tr("Write the file only when zxing-cpp and ZBar both read the code at "
                               "the export size and far away; otherwise exit with status 5.")),
     };
-    QString notes = tr("Export formats:");
+    QString notes = CliText::tr("Export formats:");
     for (ExportFormat format : allExportFormats)
         notes += QStringLiteral("\n  %1  %2 (size in %3)").arg(storedValue(format), description(format), unitLabel(format));
     command.helpNotes = notes;
@@ -250,7 +250,7 @@ CliCommand checkCommand()
     CliCommand command;
     command.name = QStringLiteral("check");
     command.synopsis = QStringLiteral("INPUT [--style FILE] [--size N|Nmm|Nin] [--dpi D]");
-    command.description = tr("each scan-safety warning that fires, the logo's use of the error "
+    command.description = CliText::tr("each scan-safety warning that fires, the logo's use of the error "
                              "correction, and one line per reader");
     command.readsInput = true;
     command.options = {styleFileOption(), exportSizeOption(), dotsPerInchOption()};

@@ -2,6 +2,7 @@
 // listed in CliCommands.cpp; everything else happens in runCli.
 
 #include "cli/CliOutput.h"
+#include "base/Translations.h"
 #include "cli/CliRunner.h"
 
 #include <QCoreApplication>
@@ -12,5 +13,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    velmora::installTranslations();
     return velmora::runCli(QCoreApplication::arguments());
 }

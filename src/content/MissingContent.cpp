@@ -9,19 +9,19 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("MissingContent", english);
-}
+// This file's messages, in the "MissingContent" translation context.
+struct MissingContentText {
+    Q_DECLARE_TR_FUNCTIONS(MissingContent)
+};
 
 QString locationReason(const LocationFields &location)
 {
     const QString lat = trimmedBlanks(location.latitude);
     const QString lon = trimmedBlanks(location.longitude);
     if (lat.isEmpty() || lon.isEmpty())
-        return tr("the location needs both a latitude and a longitude");
+        return MissingContentText::tr("the location needs both a latitude and a longitude");
     const QString bad = isValidCoordinate(lat) ? lon : lat;
-    return tr("the coordinate \"%1\" is not a decimal number").arg(bad);
+    return MissingContentText::tr("the coordinate \"%1\" is not a decimal number").arg(bad);
 }
 
 } // namespace
@@ -29,14 +29,14 @@ QString locationReason(const LocationFields &location)
 QString missingContentReason(const QRPayload &payload)
 {
     switch (payload.kind) {
-    case PayloadKind::link: return tr("the link is empty");
-    case PayloadKind::text: return tr("the text is empty");
-    case PayloadKind::wifi: return tr("the Wi-Fi network has no name (ssid)");
+    case PayloadKind::link: return MissingContentText::tr("the link is empty");
+    case PayloadKind::text: return MissingContentText::tr("the text is empty");
+    case PayloadKind::wifi: return MissingContentText::tr("the Wi-Fi network has no name (ssid)");
     case PayloadKind::contact:
-        return tr("the contact needs a name, organization, phone, email or website");
-    case PayloadKind::email: return tr("the email has no address");
-    case PayloadKind::sms: return tr("the message has no number");
-    case PayloadKind::phone: return tr("the phone number is empty");
+        return MissingContentText::tr("the contact needs a name, organization, phone, email or website");
+    case PayloadKind::email: return MissingContentText::tr("the email has no address");
+    case PayloadKind::sms: return MissingContentText::tr("the message has no number");
+    case PayloadKind::phone: return MissingContentText::tr("the phone number is empty");
     case PayloadKind::location: return locationReason(payload.location);
     }
     return {};

@@ -9,10 +9,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("PayloadJson", english);
-}
+// This file's messages, in the "PayloadJson" translation context.
+struct PayloadJsonText {
+    Q_DECLARE_TR_FUNCTIONS(PayloadJson)
+};
 
 /// Reads the members of one record object in turn, remembering the first
 /// problem so that the caller reports exactly one reason.
@@ -26,9 +26,9 @@ public:
             return;
         const auto it = payload.constFind(recordKey);
         if (it == payload.constEnd())
-            fail(tr("payload is missing \"%1\"").arg(recordKey));
+            fail(PayloadJsonText::tr("payload is missing \"%1\"").arg(recordKey));
         else if (!it->isObject())
-            fail(tr("payload \"%1\" is not an object").arg(recordKey));
+            fail(PayloadJsonText::tr("payload \"%1\" is not an object").arg(recordKey));
         else
             m_object = it->toObject();
     }
@@ -38,7 +38,7 @@ public:
         if (const QJsonValue v = member(key); v.isString())
             into = v.toString();
         else if (!v.isUndefined())
-            fail(tr("payload \"%1\": \"%2\" is not a string").arg(m_recordKey, QLatin1String(key)));
+            fail(PayloadJsonText::tr("payload \"%1\": \"%2\" is not a string").arg(m_recordKey, QLatin1String(key)));
     }
 
     void read(const char *key, bool &into)
@@ -46,7 +46,7 @@ public:
         if (const QJsonValue v = member(key); v.isBool())
             into = v.toBool();
         else if (!v.isUndefined())
-            fail(tr("payload \"%1\": \"%2\" is not a boolean").arg(m_recordKey, QLatin1String(key)));
+            fail(PayloadJsonText::tr("payload \"%1\": \"%2\" is not a boolean").arg(m_recordKey, QLatin1String(key)));
     }
 
     void read(const char *key, WiFiFields::Security &into)
@@ -58,7 +58,7 @@ public:
         if (const auto value = fromStoredValue<WiFiFields::Security>(text))
             into = *value;
         else
-            fail(tr("payload \"%1\": \"%2\" is not a known security type: \"%3\"")
+            fail(PayloadJsonText::tr("payload \"%1\": \"%2\" is not a known security type: \"%3\"")
                      .arg(m_recordKey, QLatin1String(key), text));
     }
 
@@ -71,7 +71,7 @@ private:
         const QString name = QLatin1String(key);
         const auto it = m_object.constFind(name);
         if (it == m_object.constEnd()) {
-            fail(tr("payload \"%1\" is missing \"%2\"").arg(m_recordKey, name));
+            fail(PayloadJsonText::tr("payload \"%1\" is missing \"%2\"").arg(m_recordKey, name));
             return QJsonValue(QJsonValue::Undefined);
         }
         return it.value();
@@ -125,7 +125,7 @@ std::optional<QRPayload> payloadFromJson(const QJsonValue &json, QString *whyNot
     };
 
     if (!json.isObject()) {
-        problem = tr("payload is not an object");
+        problem = PayloadJsonText::tr("payload is not an object");
         return failed();
     }
     const QJsonObject object = json.toObject();
@@ -133,17 +133,17 @@ std::optional<QRPayload> payloadFromJson(const QJsonValue &json, QString *whyNot
 
     const auto kindIt = object.constFind(QStringLiteral("kind"));
     if (kindIt == object.constEnd()) {
-        problem = tr("payload is missing \"kind\"");
+        problem = PayloadJsonText::tr("payload is missing \"kind\"");
         return failed();
     }
     if (!kindIt->isString()) {
-        problem = tr("payload \"kind\" is not a string");
+        problem = PayloadJsonText::tr("payload \"kind\" is not a string");
         return failed();
     }
     if (const auto kind = fromStoredValue<PayloadKind>(kindIt->toString())) {
         p.kind = *kind;
     } else {
-        problem = tr("payload \"kind\" is not a known kind: \"%1\"").arg(kindIt->toString());
+        problem = PayloadJsonText::tr("payload \"kind\" is not a known kind: \"%1\"").arg(kindIt->toString());
         return failed();
     }
 

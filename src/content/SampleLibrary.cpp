@@ -16,10 +16,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SampleLibrary", text);
-}
+// This file's messages, in the "SampleLibrary" translation context.
+struct SampleLibraryText {
+    Q_DECLARE_TR_FUNCTIONS(SampleLibrary)
+};
 
 RGBAColor rgb(double red, double green, double blue)
 {
@@ -95,14 +95,14 @@ QList<SavedCode> makeSamples(const QDateTime &now)
     {
         QRPayload payload = ofKind(PayloadKind::link);
         payload.link.url = QStringLiteral("portfolio.example");
-        samples.append({tr("Portfolio"), payload,
+        samples.append({SampleLibraryText::tr("Portfolio"), payload,
                         styled(indigo, rgb(0.929, 0.918, 1), violet, ModuleShape::rounded, EyeShape::circle)});
     }
     {
         QRPayload payload = ofKind(PayloadKind::wifi);
         payload.wifi.ssid = QStringLiteral("Northwind Studio");
         payload.wifi.password = QStringLiteral("bake-crumbs-later");
-        samples.append({tr("Studio Wi-Fi"), payload,
+        samples.append({SampleLibraryText::tr("Studio Wi-Fi"), payload,
                         styled(teal, rgb(0.89, 0.961, 0.937), std::nullopt, ModuleShape::dot, EyeShape::rounded)});
     }
     {
@@ -110,7 +110,7 @@ QList<SavedCode> makeSamples(const QDateTime &now)
         payload.contact.firstName = QStringLiteral("Zezora");
         payload.contact.lastName = QStringLiteral("Zuzar");
         payload.contact.organization = QStringLiteral("Northwind Studio");
-        payload.contact.jobTitle = tr("Product Designer");
+        payload.contact.jobTitle = SampleLibraryText::tr("Product Designer");
         payload.contact.phone = QStringLiteral("+1 555 0142");
         payload.contact.email = QStringLiteral("zezora@northwind.example");
         payload.contact.website = QStringLiteral("northwind.example");
@@ -120,39 +120,39 @@ QList<SavedCode> makeSamples(const QDateTime &now)
     {
         QRPayload payload = ofKind(PayloadKind::email);
         payload.email.address = QStringLiteral("hello@northwind.example");
-        payload.email.subject = tr("Found your poster");
-        payload.email.body = tr("Scanned the code and wanted to get in touch.");
-        samples.append({tr("Say hello"), payload,
+        payload.email.subject = SampleLibraryText::tr("Found your poster");
+        payload.email.body = SampleLibraryText::tr("Scanned the code and wanted to get in touch.");
+        samples.append({SampleLibraryText::tr("Say hello"), payload,
                         styled(rgb(0.847, 0.322, 0.243), rgb(1, 0.945, 0.89), std::nullopt, ModuleShape::rounded,
                                EyeShape::rounded)});
     }
     {
         QRPayload payload = ofKind(PayloadKind::text);
-        payload.text.body = tr("Table 12 — you're all set. Show this to your server to reorder.");
+        payload.text.body = SampleLibraryText::tr("Table 12 — you're all set. Show this to your server to reorder.");
         QRStyle style = styled(ink, white, std::nullopt, ModuleShape::diamond, EyeShape::square);
         style.transparentBackground = true;
-        samples.append({tr("Table 12"), payload, style});
+        samples.append({SampleLibraryText::tr("Table 12"), payload, style});
     }
     {
         QRPayload payload = ofKind(PayloadKind::location);
         payload.location.latitude = QStringLiteral("38.8977");
         payload.location.longitude = QStringLiteral("-77.0365");
         payload.location.label = QStringLiteral("Northwind Studio");
-        samples.append({tr("The Studio"), payload,
+        samples.append({SampleLibraryText::tr("The Studio"), payload,
                         styled(teal, rgb(0.902, 0.933, 0.976), indigo, ModuleShape::dot, EyeShape::circle)});
     }
     {
         QRPayload payload = ofKind(PayloadKind::phone);
         payload.phone.number = QStringLiteral("+1 555 0199");
-        samples.append({tr("Support line"), payload,
+        samples.append({SampleLibraryText::tr("Support line"), payload,
                         styled(rgb(0.106, 0.165, 0.29), rgb(0.914, 0.925, 0.945), std::nullopt, ModuleShape::square,
                                EyeShape::rounded)});
     }
     {
         QRPayload payload = ofKind(PayloadKind::sms);
         payload.sms.number = QStringLiteral("+1 555 0123");
-        payload.sms.message = tr("I'd like to book a slot.");
-        samples.append({tr("Text the desk"), payload,
+        payload.sms.message = SampleLibraryText::tr("I'd like to book a slot.");
+        samples.append({SampleLibraryText::tr("Text the desk"), payload,
                         styled(violet, rgb(0.992, 0.925, 0.937), std::nullopt, ModuleShape::rounded,
                                EyeShape::rounded)});
     }

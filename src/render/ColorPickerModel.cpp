@@ -18,7 +18,7 @@ ColorPickerModel::ColorPickerModel(bool supportsOpacity, Reader read, Writer wri
 
 QString ColorPickerModel::opacityText() const
 {
-    return QCoreApplication::translate("ColorPickerPopover", "%1%")
+    return QCoreApplication::translate("ColorPickerModel", "%1%")
         .arg(static_cast<int>(std::round(std::clamp(m_alpha, 0.0, 1.0) * 100)));
 }
 

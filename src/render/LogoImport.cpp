@@ -16,7 +16,7 @@ constexpr int checkSide = 256;
 
 QString tooBig()
 {
-    return QCoreApplication::translate("StyleEditor",
+    return QCoreApplication::translate("LogoImport",
                                        "That image is larger than 20 MB. Choose a smaller file.");
 }
 
@@ -50,7 +50,7 @@ LogoImport readLogoFile(const QString &path)
         return {std::nullopt, tooBig()};
     if (!decodes(bytes))
         return {std::nullopt, QCoreApplication::translate(
-                                  "StyleEditor", "That file isn't an image Velmora can read.")};
+                                  "LogoImport", "That file isn't an image Velmora can read.")};
     return {std::move(bytes), {}};
 }
 

@@ -21,6 +21,15 @@ namespace velmora {
 
 namespace {
 
+// This file's messages, in the "ScanCheck" translation context.
+struct ScanCheckText {
+    Q_DECLARE_TR_FUNCTIONS(ScanCheck)
+};
+
+} // namespace
+
+namespace {
+
 // What a camera hands a reader: one luminance byte per pixel, on white,
 // exposed so that the darkest ink is black and the lightest paper white.
 // Without that, zxing-cpp's local-average binarizer reads wide areas of a
@@ -228,16 +237,15 @@ std::optional<ScanCheckResult> scanCheck(const QRMatrix &matrix, const QRStyle &
 
 QString readerLine(const ReaderScan &scan, const ScanCheckResult &result)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("ScanCheck", text); };
     QString verdict;
     if (scan.reads())
-        verdict = tr("reads at %1 px and far away (%2 px)").arg(result.exportPixels).arg(result.farAwayPixels);
+        verdict = ScanCheckText::tr("reads at %1 px and far away (%2 px)").arg(result.exportPixels).arg(result.farAwayPixels);
     else if (scan.readsAtExportSize)
-        verdict = tr("does not read far away (%1 px)").arg(result.farAwayPixels);
+        verdict = ScanCheckText::tr("does not read far away (%1 px)").arg(result.farAwayPixels);
     else if (scan.readsFarAway)
-        verdict = tr("does not read at %1 px").arg(result.exportPixels);
+        verdict = ScanCheckText::tr("does not read at %1 px").arg(result.exportPixels);
     else
-        verdict = tr("does not read at %1 px nor far away (%2 px)").arg(result.exportPixels).arg(result.farAwayPixels);
+        verdict = ScanCheckText::tr("does not read at %1 px nor far away (%2 px)").arg(result.exportPixels).arg(result.farAwayPixels);
     return displayName(scan.reader) + QStringLiteral(": ") + verdict;
 }
 

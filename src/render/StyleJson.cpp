@@ -9,10 +9,10 @@ namespace velmora {
 
 namespace {
 
-QString tr(const char *english)
-{
-    return QCoreApplication::translate("StyleJson", english);
-}
+// This file's messages, in the "StyleJson" translation context.
+struct StyleJsonText {
+    Q_DECLARE_TR_FUNCTIONS(StyleJson)
+};
 
 const char *const colorKeys[] = {"red", "green", "blue", "alpha"};
 
@@ -23,10 +23,10 @@ const char *const colorKeys[] = {"red", "green", "blue", "alpha"};
 std::optional<RGBAColor> readColor(const QJsonValue &json, const char *member, QString *whyNot)
 {
     const auto context = [member] {
-        return member ? tr("style \"%1\"").arg(QLatin1String(member)) : tr("color");
+        return member ? StyleJsonText::tr("style \"%1\"").arg(QLatin1String(member)) : StyleJsonText::tr("color");
     };
     if (!json.isObject()) {
-        *whyNot = tr("%1 is not an object").arg(context());
+        *whyNot = StyleJsonText::tr("%1 is not an object").arg(context());
         return std::nullopt;
     }
     const QJsonObject object = json.toObject();
@@ -35,11 +35,11 @@ std::optional<RGBAColor> readColor(const QJsonValue &json, const char *member, Q
         const QString key = QLatin1String(colorKeys[i]);
         const auto it = object.constFind(key);
         if (it == object.constEnd()) {
-            *whyNot = tr("%1 is missing \"%2\"").arg(context(), key);
+            *whyNot = StyleJsonText::tr("%1 is missing \"%2\"").arg(context(), key);
             return std::nullopt;
         }
         if (!it->isDouble()) {
-            *whyNot = tr("%1: \"%2\" is not a number").arg(context(), key);
+            *whyNot = StyleJsonText::tr("%1: \"%2\" is not a number").arg(context(), key);
             return std::nullopt;
         }
         components[i] = it->toDouble();
@@ -71,7 +71,7 @@ public:
     {
         const QJsonValue value = member(key);
         if (!failed() && !value.isBool())
-            fail(tr("style \"%1\" is not a boolean"), key);
+            fail(StyleJsonText::tr("style \"%1\" is not a boolean"), key);
         return value.toBool();
     }
 
@@ -79,7 +79,7 @@ public:
     {
         const QJsonValue value = member(key);
         if (!failed() && !value.isDouble())
-            fail(tr("style \"%1\" is not a number"), key);
+            fail(StyleJsonText::tr("style \"%1\" is not a number"), key);
         return value.toDouble();
     }
 
@@ -92,7 +92,7 @@ public:
         // JSON has one number type; a whole value within int range is an integer.
         if (!value.isDouble() || number != std::trunc(number)
             || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
-            fail(tr("style \"%1\" is not an integer"), key);
+            fail(StyleJsonText::tr("style \"%1\" is not an integer"), key);
             return 0;
         }
         return static_cast<int>(number);
@@ -103,7 +103,7 @@ public:
     {
         const QJsonValue value = member(key);
         if (!failed() && !value.isString())
-            fail(tr("style \"%1\" is not a string"), key);
+            fail(StyleJsonText::tr("style \"%1\" is not a string"), key);
         return value.toString();
     }
 
@@ -115,7 +115,7 @@ public:
             return fallback;
         const std::optional<T> value = fromStoredValue<T>(text);
         if (!value) {
-            m_problem = tr("style \"%1\" is not a known value: \"%2\"").arg(QLatin1String(key), text);
+            m_problem = StyleJsonText::tr("style \"%1\" is not a known value: \"%2\"").arg(QLatin1String(key), text);
             return fallback;
         }
         return *value;
@@ -130,13 +130,13 @@ public:
         if (value.isUndefined() || value.isNull())
             return std::nullopt;
         if (!value.isString()) {
-            fail(tr("style \"%1\" is not a string"), "logoData");
+            fail(StyleJsonText::tr("style \"%1\" is not a string"), "logoData");
             return std::nullopt;
         }
         const auto decoded = QByteArray::fromBase64Encoding(
             value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
-            fail(tr("style \"%1\" is not valid Base64"), "logoData");
+            fail(StyleJsonText::tr("style \"%1\" is not valid Base64"), "logoData");
             return std::nullopt;
         }
         return decoded.decoded;
@@ -149,7 +149,7 @@ private:
             return {};
         const auto it = m_object.constFind(QLatin1String(key));
         if (it == m_object.constEnd()) {
-            fail(tr("style is missing \"%1\""), key);
+            fail(StyleJsonText::tr("style is missing \"%1\""), key);
             return {};
         }
         return *it;
@@ -210,7 +210,7 @@ std::optional<QRStyle> styleFromJson(const QJsonValue &json, QString *whyNot)
 {
     if (!json.isObject()) {
         if (whyNot)
-            *whyNot = tr("style is not an object");
+            *whyNot = StyleJsonText::tr("style is not an object");
         return std::nullopt;
     }
     StyleReader read(json.toObject());

@@ -80,7 +80,7 @@ std::optional<QRMatrix> generateMatrix(const QString &text, Correction correctio
 QString capacityProblemMessage()
 {
     return QCoreApplication::translate(
-        "velmora::MatrixGenerator",
+        "MatrixGenerator",
         "That's more content than one QR code can hold. Shorten it, or drop the error "
         "correction level.");
 }
