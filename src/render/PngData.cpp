@@ -1,5 +1,7 @@
 #include "render/PngData.h"
 
+#include "render/RunLengthDeflate.h"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -178,6 +180,24 @@ struct Bands {
     std::function<bool(const std::function<bool(const QImage &)> &visit)> forEach;
 };
 
+/// The image row by row, top to bottom: each row's pixels (in the bands'
+/// format) and whether it repeats the row above.
+using RowVisitor = std::function<void(const std::uint32_t *row, bool repeatsAbove)>;
+using ForEachRow = std::function<bool(const RowVisitor &visit)>;
+
+ForEachRow rowsOf(const Bands &bands)
+{
+    return [&bands](const RowVisitor &visit) {
+        RowRepeats repeats;
+        return bands.forEach([&](const QImage &band) {
+            for (int y = 0; y < band.height(); ++y)
+                visit(reinterpret_cast<const std::uint32_t *>(band.constScanLine(y)), repeats.repeats(band, y));
+            repeats.bandDone(band);
+            return true;
+        });
+    };
+}
+
 struct Analysis {
     std::optional<Palette> palette; ///< absent beyond 256 colours
     bool opaque = true;
@@ -350,10 +370,11 @@ std::optional<QByteArray> assemble(const Header &header, const std::vector<std::
 }
 
 // Palette rows are up-filtered: inside a module every row repeats the one
-// above and becomes all zeros, and zlib's run-length strategy compresses those
-// as well as a full match search at a fraction of the cost (the smallest files
-// of all the settings tried, too).
-std::optional<QByteArray> encodePalette(const Bands &bands, const Palette &palette)
+// above and becomes all zeros, which the run-length writer codes without
+// reading it; run-length matches alone also gave the smallest files of the
+// zlib settings tried.
+std::optional<QByteArray> encodePalette(const Bands &bands, const ForEachRow &forEachRow,
+                                        const Palette &palette)
 {
     const std::vector<std::uint32_t> &colors = palette.colors();
     const std::size_t count = colors.size();
@@ -393,44 +414,37 @@ std::optional<QByteArray> encodePalette(const Bands &bands, const Palette &palet
     header.bitDepth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
     const int perByte = 8 / header.bitDepth;
     const std::size_t rowBytes = (static_cast<std::size_t>(bands.width) + perByte - 1) / perByte;
-    RowSink sink(RowSink::Mode::streamed, Z_DEFAULT_COMPRESSION, Z_RLE, 0);
+    RunLengthDeflate sink;
     std::vector<std::uint8_t> row(rowBytes), previous(rowBytes, 0), filtered(rowBytes + 1);
-    std::vector<std::uint8_t> repeated(rowBytes + 1, 0);
-    repeated[0] = static_cast<std::uint8_t>(Filter::up);
-    RowRepeats repeats;
-    const bool made = bands.forEach([&](const QImage &band) {
-        for (int y = 0; y < band.height(); ++y) {
-            if (repeats.repeats(band, y)) {
-                // `previous` still holds this row.
-                sink.put(repeated.data(), repeated.size());
-                continue;
-            }
-            const auto *in = reinterpret_cast<const std::uint32_t *>(band.constScanLine(y));
-            std::uint32_t last = in[0];
-            std::uint8_t lastIndex = remap[palette.indexOf(last)];
-            const auto indexAt = [&](int x) {
-                if (in[x] != last) {
-                    last = in[x];
-                    lastIndex = remap[palette.indexOf(last)];
-                }
-                return lastIndex;
-            };
-            if (header.bitDepth == 8) {
-                for (int x = 0; x < bands.width; ++x)
-                    row[static_cast<std::size_t>(x)] = indexAt(x);
-            } else {
-                std::fill(row.begin(), row.end(), 0);
-                for (int x = 0; x < bands.width; ++x) {
-                    const int shift = 8 - header.bitDepth * (x % perByte + 1);
-                    row[static_cast<std::size_t>(x / perByte)] |= static_cast<std::uint8_t>(indexAt(x) << shift);
-                }
-            }
-            filterRow(Filter::up, row.data(), previous.data(), rowBytes, 1, filtered.data());
-            sink.put(filtered.data(), filtered.size());
-            row.swap(previous);
+    const bool made = forEachRow([&](const std::uint32_t *in, bool repeatsAbove) {
+        if (repeatsAbove) {
+            // `previous` still holds this row.
+            sink.addZeroRow(static_cast<std::uint8_t>(Filter::up), rowBytes);
+            return;
         }
-        repeats.bandDone(band);
-        return true;
+        std::uint32_t last = in[0];
+        std::uint8_t lastIndex = remap[palette.indexOf(last)];
+        const auto indexAt = [&](int x) {
+            if (in[x] != last) {
+                last = in[x];
+                lastIndex = remap[palette.indexOf(last)];
+            }
+            return lastIndex;
+        };
+        if (header.bitDepth == 8) {
+            std::uint8_t *out = row.data();
+            for (int x = 0, width = bands.width; x < width; ++x)
+                out[x] = indexAt(x);
+        } else {
+            std::fill(row.begin(), row.end(), 0);
+            for (int x = 0; x < bands.width; ++x) {
+                const int shift = 8 - header.bitDepth * (x % perByte + 1);
+                row[static_cast<std::size_t>(x / perByte)] |= static_cast<std::uint8_t>(indexAt(x) << shift);
+            }
+        }
+        filterRow(Filter::up, row.data(), previous.data(), rowBytes, 1, filtered.data());
+        sink.addRow(filtered.data(), filtered.size());
+        row.swap(previous);
     });
     if (!made)
         return std::nullopt;
@@ -492,7 +506,7 @@ std::optional<QByteArray> encode(const Bands &bands, bool singleBand, bool known
     if (!analysis)
         return std::nullopt;
     if (analysis->palette)
-        return encodePalette(bands, *analysis->palette);
+        return encodePalette(bands, rowsOf(bands), *analysis->palette);
     return encodeTrueColor(bands, !analysis->opaque, singleBand, encoding);
 }
 
@@ -528,6 +542,38 @@ std::optional<QByteArray> pngData(const QImage &image, const PngEncoding &encodi
                     return true;
                 }};
     return encode(bands, true, false, encoding);
+}
+
+std::optional<QByteArray> pngDataOfRows(const QImage &rows, const std::vector<int> &rowOf,
+                                        const PngEncoding &encoding)
+{
+    const std::optional<std::uint32_t> physical = dotsPerMeter(encoding);
+    if (!physical || rows.isNull() || rows.format() != QImage::Format_ARGB32_Premultiplied || rowOf.empty()
+        || !std::all_of(rowOf.begin(), rowOf.end(), [&](int r) { return r >= 0 && r < rows.height(); }))
+        return std::nullopt;
+    // Every pixel of the image is in `rows`, so their colours are the image's.
+    Palette palette;
+    const int width = rows.width();
+    for (int y = 0; y < rows.height(); ++y) {
+        const auto *row = reinterpret_cast<const std::uint32_t *>(rows.constScanLine(y));
+        std::uint32_t last = ~row[0];
+        for (int x = 0; x < width; ++x) {
+            if (row[x] == last)
+                continue;
+            last = row[x];
+            if (!palette.add(last))
+                return std::nullopt;
+        }
+    }
+    const Bands bands{rows.width(), static_cast<int>(rowOf.size()), true, *physical, {}};
+    return encodePalette(bands,
+                         [&](const RowVisitor &visit) {
+                             for (std::size_t y = 0; y < rowOf.size(); ++y)
+                                 visit(reinterpret_cast<const std::uint32_t *>(rows.constScanLine(rowOf[y])),
+                                       y > 0 && rowOf[y] == rowOf[y - 1]);
+                             return true;
+                         },
+                         palette);
 }
 
 std::optional<QByteArray> pngDataInBands(int width, int height, int bandRows, const ImageBand &band,

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -41,6 +42,15 @@ struct PngEncoding {
 /// colours read back are those of the image converted to straight
 /// (non-premultiplied) ARGB32 by Qt.
 std::optional<QByteArray> pngData(const QImage &image, const PngEncoding &encoding = {});
+
+/// The PNG of an image given by its distinct rows: row y of the image is row
+/// rowOf[y] of `rows` (premultiplied ARGB32), and a row whose index equals
+/// the one above is taken as repeating it without a look at its pixels.
+/// Nothing when an index is out of range, the rows are not in that format or
+/// hold more than 256 colours (the caller then encodes the whole image), or
+/// the resolution is not a number above 0.
+std::optional<QByteArray> pngDataOfRows(const QImage &rows, const std::vector<int> &rowOf,
+                                        const PngEncoding &encoding = {});
 
 /// Rows [firstRow, firstRow + rowCount) of an image as a premultiplied ARGB32
 /// QImage of the full width; nothing when they cannot be made.

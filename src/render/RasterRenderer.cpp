@@ -6,9 +6,76 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace velmora {
+
+namespace {
+
+/// For a symbol of square modules and square eyes in one flat colour, which
+/// pixel rows must be drawn: every horizontal edge lies on a module boundary,
+/// so a row that no boundary crosses shows the same pixels as the rows above
+/// it down to the last boundary. rowOf[y] numbers the distinct rows top to
+/// bottom; an edge row is always a row of its own. Empty when the style has
+/// edges elsewhere.
+std::vector<int> distinctSquareRows(const QRMatrix &matrix, const QRStyle &style, int side)
+{
+    if (style.moduleShape != ModuleShape::square || style.eyeShape != EyeShape::square
+        || style.gradientEnabled || style.hasLogo() || matrix.size < 1
+        || matrix.modules.size() != static_cast<std::size_t>(matrix.size) * matrix.size)
+        return {};
+    const RenderLayout layout{QRectF(0, 0, side, side), matrix, std::max(style.quietZone, 0)};
+    const double cell = layout.cell();
+    const int boundaries = static_cast<int>(layout.total());
+    // Far wider than the rounding of a boundary to the rasteriser's 1/256
+    // pixel grid and than any difference in how the geometry computes it.
+    constexpr double margin = 1.0 / 64;
+    std::vector<char> edge(static_cast<std::size_t>(side), 0);
+    for (int k = 0; k <= boundaries; ++k) {
+        const double y = side - k * cell;
+        const int first = std::max(0, static_cast<int>(std::floor(y - margin)));
+        const int last = std::min(side - 1, static_cast<int>(std::floor(y + margin)));
+        for (int row = first; row <= last; ++row)
+            edge[static_cast<std::size_t>(row)] = 1;
+    }
+    std::vector<int> rowOf(static_cast<std::size_t>(side));
+    int distinct = -1;
+    for (std::size_t y = 0; y < rowOf.size(); ++y) {
+        if (edge[y] || y == 0 || edge[y - 1])
+            ++distinct;
+        rowOf[y] = distinct;
+    }
+    return rowOf;
+}
+
+/// The PNG of a flat square-module symbol, encoded from its distinct rows
+/// alone: no row is compared with another or looked up in the palette twice.
+/// Nothing when the style does not allow that or the rows do not fit a
+/// palette. (The whole bitmap is still drawn: clipping cairo to the distinct
+/// rows changes how it rasterises the edges.)
+std::optional<QByteArray> renderDistinctRowsPng(const QRMatrix &matrix, const QRStyle &style, int side,
+                                                const PngEncoding &encoding)
+{
+    std::vector<int> rowOf = distinctSquareRows(matrix, style, side);
+    if (rowOf.empty())
+        return std::nullopt;
+    const std::optional<QImage> image = renderImage(matrix, style, side);
+    if (!image)
+        return std::nullopt;
+    QImage rows(side, rowOf.back() + 1, QImage::Format_ARGB32_Premultiplied);
+    if (rows.isNull())
+        return std::nullopt;
+    for (int y = 0; y < side; ++y)
+        if (y == 0 || rowOf[static_cast<std::size_t>(y)] != rowOf[static_cast<std::size_t>(y) - 1])
+            std::memcpy(rows.scanLine(rowOf[static_cast<std::size_t>(y)]), image->constScanLine(y),
+                        static_cast<std::size_t>(side) * 4);
+    return pngDataOfRows(rows, rowOf, encoding);
+}
+
+} // namespace
 
 std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, int pixels)
 {
@@ -75,6 +142,8 @@ std::optional<QByteArray> renderPng(const QRMatrix &matrix, const QRStyle &style
     if (bandRows < 1)
         bandRows = static_cast<int>(std::max<qint64>(1, bandBytes / (qint64(side) * 4)));
     if (bandRows >= side) {
+        if (std::optional<QByteArray> png = renderDistinctRowsPng(matrix, style, side, encoding))
+            return png;
         const std::optional<QImage> image = renderImage(matrix, style, side);
         if (!image)
             return std::nullopt;

@@ -8,6 +8,7 @@
 #include "render/PngData.h"
 #include "render/RasterRenderer.h"
 #include "render/SvgWriter.h"
+#include "symbol/MatrixGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,46 @@ QImage imageWithColors(int colors, bool transparent, QImage::Format format)
         image.setPixel(i % image.width(), i / image.width(), qRgba(c % 256, c / 256 * 90, 200, alpha));
     }
     return image.convertToFormat(format);
+}
+
+// Flat square symbols are drawn one distinct row at a time; every pixel must
+// still be the one the whole bitmap has, whatever fraction of a pixel the
+// module edges fall on.
+TEST(PngData, SquareSymbolsDrawnByDistinctRowsMatchTheWholeBitmap)
+{
+    const QRMatrix version3 = generateMatrix(QStringLiteral("https://velmora.example/rows?n=1234567"),
+                                             Correction::medium)
+                                  .value();
+    struct Row {
+        const char *name;
+        QRMatrix matrix;
+        int pixels, quietZone;
+        bool transparent;
+        double inkAlpha;
+    };
+    const Row rows[] = {
+        {"whole pixels per module", test::smallSymbol(), 290, 4, false, 1},
+        {"fractional edges", version3, 1024, 4, false, 1},
+        {"fractional edges, no quiet zone", version3, 997, 0, false, 1},
+        {"odd quiet zone, transparent", version3, 611, 7, true, 1},
+        {"half-transparent ink", version3, 333, 2, true, 0.5},
+        {"under a pixel per module", version3, 23, 4, false, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QRStyle style;
+        style.quietZone = row.quietZone;
+        style.transparentBackground = row.transparent;
+        style.foreground.alpha = row.inkAlpha;
+        const std::optional<QByteArray> png = renderPng(row.matrix, style, row.pixels);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(layoutOf(*png).colorType, colorTypePalette);
+        EXPECT_EQ(firstDifference(decoded(*png), decoded(qtWriterPng(*renderImage(row.matrix, style, row.pixels)))),
+                  -1);
+    }
+    // Rows handed over by index: out of range, or more colours than a palette.
+    EXPECT_FALSE(pngDataOfRows(QImage(4, 2, QImage::Format_ARGB32_Premultiplied), {0, 2}));
+    EXPECT_FALSE(pngDataOfRows(imageWithColors(300, false, QImage::Format_ARGB32_Premultiplied), {0, 0, 1}));
 }
 
 TEST(PngData, LayoutFitsTheColoursAndPixelsSurvive)
