@@ -551,11 +551,12 @@ std::optional<QByteArray> pngDataOfRows(const QImage &rows, const std::vector<in
     if (!physical || rows.isNull() || rows.format() != QImage::Format_ARGB32_Premultiplied || rowOf.empty()
         || !std::all_of(rowOf.begin(), rowOf.end(), [&](int r) { return r >= 0 && r < rows.height(); }))
         return std::nullopt;
-    // Every pixel of the image is in `rows`, so their colours are the image's.
     Palette palette;
     const int width = rows.width();
-    for (int y = 0; y < rows.height(); ++y) {
-        const auto *row = reinterpret_cast<const std::uint32_t *>(rows.constScanLine(y));
+    for (std::size_t y = 0; y < rowOf.size(); ++y) {
+        if (y > 0 && rowOf[y] == rowOf[y - 1])
+            continue;
+        const auto *row = reinterpret_cast<const std::uint32_t *>(rows.constScanLine(rowOf[y]));
         std::uint32_t last = ~row[0];
         for (int x = 0; x < width; ++x) {
             if (row[x] == last)

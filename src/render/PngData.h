@@ -45,7 +45,8 @@ std::optional<QByteArray> pngData(const QImage &image, const PngEncoding &encodi
 
 /// The PNG of an image given by its distinct rows: row y of the image is row
 /// rowOf[y] of `rows` (premultiplied ARGB32), and a row whose index equals
-/// the one above is taken as repeating it without a look at its pixels.
+/// the one above is taken as repeating it without a look at its pixels; rows
+/// of `rows` that no index names are never read.
 /// Nothing when an index is out of range, the rows are not in that format or
 /// hold more than 256 colours (the caller then encodes the whole image), or
 /// the resolution is not a number above 0.

@@ -16,10 +16,10 @@ namespace velmora {
 namespace {
 
 /// For a symbol of square modules and square eyes in one flat colour, which
-/// pixel rows must be drawn: every horizontal edge lies on a module boundary,
+/// pixel rows are distinct: every horizontal edge lies on a module boundary,
 /// so a row that no boundary crosses shows the same pixels as the rows above
-/// it down to the last boundary. rowOf[y] numbers the distinct rows top to
-/// bottom; an edge row is always a row of its own. Empty when the style has
+/// it down to the last boundary. rowOf[y] is the first row showing row y's
+/// pixels; an edge row is always a row of its own. Empty when the style has
 /// edges elsewhere.
 std::vector<int> distinctSquareRows(const QRMatrix &matrix, const QRStyle &style, int side)
 {
@@ -42,37 +42,27 @@ std::vector<int> distinctSquareRows(const QRMatrix &matrix, const QRStyle &style
             edge[static_cast<std::size_t>(row)] = 1;
     }
     std::vector<int> rowOf(static_cast<std::size_t>(side));
-    int distinct = -1;
-    for (std::size_t y = 0; y < rowOf.size(); ++y) {
-        if (edge[y] || y == 0 || edge[y - 1])
-            ++distinct;
-        rowOf[y] = distinct;
-    }
+    for (std::size_t y = 0; y < rowOf.size(); ++y)
+        rowOf[y] = edge[y] || y == 0 || edge[y - 1] ? static_cast<int>(y) : rowOf[y - 1];
     return rowOf;
 }
 
 /// The PNG of a flat square-module symbol, encoded from its distinct rows
-/// alone: no row is compared with another or looked up in the palette twice.
-/// Nothing when the style does not allow that or the rows do not fit a
-/// palette. (The whole bitmap is still drawn: clipping cairo to the distinct
-/// rows changes how it rasterises the edges.)
+/// alone: no row is compared with another or converted to palette indices
+/// twice. Nothing when the style does not allow that or the colours do not
+/// fit a palette. The whole bitmap is still drawn: clipping cairo to the
+/// distinct rows changes how it rasterises the module edges, and drawing
+/// them apart costs more than it saves.
 std::optional<QByteArray> renderDistinctRowsPng(const QRMatrix &matrix, const QRStyle &style, int side,
                                                 const PngEncoding &encoding)
 {
-    std::vector<int> rowOf = distinctSquareRows(matrix, style, side);
+    const std::vector<int> rowOf = distinctSquareRows(matrix, style, side);
     if (rowOf.empty())
         return std::nullopt;
     const std::optional<QImage> image = renderImage(matrix, style, side);
     if (!image)
         return std::nullopt;
-    QImage rows(side, rowOf.back() + 1, QImage::Format_ARGB32_Premultiplied);
-    if (rows.isNull())
-        return std::nullopt;
-    for (int y = 0; y < side; ++y)
-        if (y == 0 || rowOf[static_cast<std::size_t>(y)] != rowOf[static_cast<std::size_t>(y) - 1])
-            std::memcpy(rows.scanLine(rowOf[static_cast<std::size_t>(y)]), image->constScanLine(y),
-                        static_cast<std::size_t>(side) * 4);
-    return pngDataOfRows(rows, rowOf, encoding);
+    return pngDataOfRows(*image, rowOf, encoding);
 }
 
 } // namespace

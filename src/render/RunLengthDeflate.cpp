@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <queue>
 #include <utility>
 
 namespace velmora {
@@ -60,39 +59,47 @@ std::vector<std::uint8_t> codeLengths(std::vector<std::uint32_t> frequencies, in
             frequencies[s] = 1;
             ++added;
         }
+    std::vector<std::size_t> symbols;
+    for (std::size_t s = 0; s < count; ++s)
+        if (frequencies[s] > 0)
+            symbols.push_back(s);
     for (;;) {
-        // Leaves are 0..count-1, inner nodes follow; parents give depths.
-        using Node = std::pair<std::uint64_t, std::size_t>;
-        std::priority_queue<Node, std::vector<Node>, std::greater<>> queue;
-        std::vector<std::size_t> parent(2 * count, 0);
-        for (std::size_t s = 0; s < count; ++s)
-            if (frequencies[s] > 0)
-                queue.emplace(frequencies[s], s);
-        std::size_t next = count;
-        while (queue.size() > 1) {
-            const Node a = queue.top();
-            queue.pop();
-            const Node b = queue.top();
-            queue.pop();
-            parent[a.second] = parent[b.second] = next;
-            queue.emplace(a.first + b.first, next++);
+        // Two-queue Huffman construction over the leaves sorted by weight:
+        // inner nodes are made in order of weight, so each queue stays sorted.
+        std::sort(symbols.begin(), symbols.end(), [&](std::size_t a, std::size_t b) {
+            return frequencies[a] < frequencies[b];
+        });
+        const std::size_t leaves = symbols.size();
+        std::vector<std::uint64_t> weight(2 * leaves);
+        std::vector<std::size_t> parent(2 * leaves, 0);
+        for (std::size_t i = 0; i < leaves; ++i)
+            weight[i] = frequencies[symbols[i]];
+        std::size_t nextLeaf = 0, nextInner = leaves, made = leaves;
+        const auto takeLightest = [&] {
+            if (nextLeaf < leaves && (nextInner == made || weight[nextLeaf] <= weight[nextInner]))
+                return nextLeaf++;
+            return nextInner++;
+        };
+        while (made < 2 * leaves - 1) {
+            const std::size_t a = takeLightest();
+            const std::size_t b = takeLightest();
+            weight[made] = weight[a] + weight[b];
+            parent[a] = parent[b] = made++;
         }
-        const std::size_t root = next - 1;
-        std::vector<int> depth(next, 0);
-        for (std::size_t n = root; n-- > 0;)
+        // Parents come after their children, so one backward pass gives depths.
+        std::vector<int> depth(made, 0);
+        for (std::size_t n = made - 1; n-- > 0;)
             depth[n] = depth[parent[n]] + 1;
         int longest = 0;
-        for (std::size_t s = 0; s < count; ++s)
-            if (frequencies[s] > 0) {
-                lengths[s] = static_cast<std::uint8_t>(depth[s]);
-                longest = std::max(longest, depth[s]);
-            }
+        for (std::size_t i = 0; i < leaves; ++i) {
+            lengths[symbols[i]] = static_cast<std::uint8_t>(depth[i]);
+            longest = std::max(longest, depth[i]);
+        }
         if (longest <= maxBits)
             return lengths;
         // Flatten the distribution and try again; rare, and it converges.
-        for (std::uint32_t &f : frequencies)
-            if (f > 0)
-                f = (f + 1) / 2;
+        for (std::size_t s : symbols)
+            frequencies[s] = (frequencies[s] + 1) / 2;
     }
 }
 

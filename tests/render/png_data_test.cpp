@@ -185,7 +185,11 @@ TEST(PngData, SquareSymbolsDrawnByDistinctRowsMatchTheWholeBitmap)
     }
     // Rows handed over by index: out of range, or more colours than a palette.
     EXPECT_FALSE(pngDataOfRows(QImage(4, 2, QImage::Format_ARGB32_Premultiplied), {0, 2}));
-    EXPECT_FALSE(pngDataOfRows(imageWithColors(300, false, QImage::Format_ARGB32_Premultiplied), {0, 0, 1}));
+    const QImage manyColours = imageWithColors(300, false, QImage::Format_ARGB32_Premultiplied);
+    std::vector<int> everyRow;
+    for (int y = 0; y < manyColours.height(); ++y)
+        everyRow.insert(everyRow.end(), {y, y});
+    EXPECT_FALSE(pngDataOfRows(manyColours, everyRow));
 }
 
 TEST(PngData, LayoutFitsTheColoursAndPixelsSurvive)
