@@ -1290,6 +1290,14 @@
         <source>Email…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Export progress</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporting…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::LibrarySidebar</name>

@@ -216,15 +216,10 @@ void ContentView::exportDraft()
 {
     if (!m_matrix)
         return;
-    // The bar's own size keeps a printed size exact (a PNG's resolution, an
-    // SVG's length) where m_size is only its pixels or points.
-    const std::optional<QByteArray> bytes =
-        exportData(m_format, *m_matrix, m_draft.style, m_editor->exportBar()->exportSize());
-    if (!bytes || bytes->isEmpty())
-        return;
-    // The same safe name the editor's Export button offers: a raw name such
-    // as "Menu 1/2" would otherwise be read as a folder and a file.
-    presentExport(*bytes, m_format, defaultExportFileName(m_draft));
+    // The bar makes the bytes as its Export button does (a large PNG off the
+    // UI thread, with its progress) and they come back through the editor's
+    // exportRequested with the same safe file name.
+    m_editor->exportBar()->startExport();
 }
 
 void ContentView::copyDraft()

@@ -16,7 +16,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QFutureWatcher>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
@@ -100,6 +103,29 @@ ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
     m_actions->addWidget(m_share);
     column->addLayout(m_actions);
 
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("exportProgress"));
+    m_progress->setAccessibleName(tr("Export progress"));
+    m_progress->setRange(0, 0); // busy: the renderer reports no fraction
+    m_progress->setFormat(tr("Exporting…"));
+    m_progress->setVisible(false);
+    column->addWidget(m_progress);
+    m_progressDelay = new QTimer(this);
+    m_progressDelay->setObjectName(QStringLiteral("exportProgressDelay"));
+    m_progressDelay->setSingleShot(true);
+    m_progressDelay->setInterval(500);
+    connect(m_progressDelay, &QTimer::timeout, this, [this] { m_progress->setVisible(isExporting()); });
+    m_exporting = new QFutureWatcher<std::optional<QByteArray>>(this);
+    connect(m_exporting, &QFutureWatcherBase::finished, this, [this] {
+        m_progressDelay->stop();
+        m_progress->setVisible(false);
+        const std::optional<QByteArray> bytes = m_exporting->result();
+        m_busy = false;
+        refreshEnabled();
+        if (bytes && !bytes->isEmpty())
+            emit exportRequested(*bytes);
+    });
+
     m_copyReset = new QTimer(this);
     m_copyReset->setObjectName(QStringLiteral("copyResetTimer"));
     m_copyReset->setSingleShot(true);
@@ -116,7 +142,7 @@ ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
     connect(m_dpiPicker, &QComboBox::activated, this, [this](int index) {
         setDotsPerInch(m_dpiPicker->itemData(index).toDouble());
     });
-    connect(m_export, &QPushButton::clicked, this, &ExportBar::exportClicked);
+    connect(m_export, &QPushButton::clicked, this, &ExportBar::startExport);
     connect(m_copy, &QPushButton::clicked, this, &ExportBar::copyClicked);
     connect(m_share, &QPushButton::clicked, this, &ExportBar::shareClicked);
 
@@ -284,17 +310,40 @@ void ExportBar::refreshSizes()
 void ExportBar::refreshEnabled()
 {
     const bool enabled = m_matrix.has_value();
-    m_export->setEnabled(enabled);
+    m_export->setEnabled(enabled && !isExporting());
     m_copy->setEnabled(enabled);
     m_share->setEnabled(enabled);
 }
 
-void ExportBar::exportClicked()
+void ExportBar::startExport()
 {
-    if (!m_matrix)
+    if (!m_matrix || isExporting())
         return;
-    if (std::optional<QByteArray> bytes = exportData(m_format, *m_matrix, m_style, exportSize()))
-        emit exportRequested(*bytes);
+    const ExportSize size = exportSize();
+    if (m_format != ExportFormat::png || !(size.pixels() > largeExportPixels)) {
+        if (std::optional<QByteArray> bytes = exportData(m_format, *m_matrix, m_style, size))
+            emit exportRequested(*bytes);
+        return;
+    }
+    // The worker gets copies: the code and style may change while it draws.
+    m_exporting->setFuture(QtConcurrent::run(
+        [format = m_format, matrix = *m_matrix, style = m_style, size] { return exportData(format, matrix, style, size); }));
+    m_busy = true;
+    refreshEnabled();
+    if (m_progressDelay->interval() > 0)
+        m_progressDelay->start();
+    else
+        m_progress->setVisible(true);
+}
+
+bool ExportBar::isExporting() const
+{
+    return m_busy;
+}
+
+void ExportBar::setProgressDelay(std::chrono::milliseconds delay)
+{
+    m_progressDelay->setInterval(delay);
 }
 
 void ExportBar::copyClicked()

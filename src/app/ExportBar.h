@@ -22,8 +22,10 @@ class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTimer;
+template <typename T> class QFutureWatcher;
 class QToolButton;
 
 namespace velmora {
@@ -35,6 +37,9 @@ inline constexpr std::array<double, 5> printedMillimetreSizes{20, 30, 50, 80, 10
 inline constexpr std::array<double, 5> printedInchSizes{1, 1.5, 2, 3, 4};
 /// The resolutions offered for a printed PNG.
 inline constexpr std::array<double, 3> printResolutions{150, 300, 600};
+/// PNG sides up to this many pixels are made on the UI thread: a few tens of
+/// milliseconds at most. Larger ones take up to seconds and are made off it.
+inline constexpr double largeExportPixels = 1024;
 
 class ExportBar : public QWidget {
     Q_OBJECT
@@ -76,6 +81,18 @@ public:
     void setStacksActions(bool stacks);
     bool stacksActions() const { return m_stacksActions; }
 
+    /// Makes the bytes of the chosen format and size and emits
+    /// exportRequested with them, as the Export button does. A PNG larger
+    /// than largeExportPixels a side is made off the UI thread: this returns
+    /// at once, Export is disabled until the bytes are there, and a progress
+    /// bar shows when it takes longer than the progress delay. Does nothing
+    /// without a matrix or while an export is being made.
+    void startExport();
+    /// True while an export is being made off the UI thread.
+    bool isExporting() const;
+    /// How long an export runs before the progress bar shows; 0.5 s by default.
+    void setProgressDelay(std::chrono::milliseconds delay);
+
     /// True from a copy until the confirmation interval has passed since the
     /// last copy.
     bool justCopied() const { return m_justCopied; }
@@ -100,7 +117,6 @@ signals:
 
 private:
     QWidget *buildFormatPicker();
-    void exportClicked();
     void copyClicked();
     void shareClicked();
     void setJustCopied(bool copied);
@@ -130,6 +146,10 @@ private:
     QPushButton *m_copy = nullptr;
     QPushButton *m_share = nullptr;
     QTimer *m_copyReset = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QTimer *m_progressDelay = nullptr;
+    QFutureWatcher<std::optional<QByteArray>> *m_exporting = nullptr;
+    bool m_busy = false;
 };
 
 } // namespace velmora

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -297,4 +298,44 @@ TEST(ExportBarWidget, StacksActionsOnRequest)
     QApplication::processEvents();
     EXPECT_GT(copyButton->y(), exportButton->y());
     EXPECT_EQ(copyButton->x(), exportButton->x());
+}
+
+// A large PNG takes a while: the bar hands it to a worker, keeps the window
+// responsive, shows that it is busy, and delivers the bytes when they are
+// there; a small one still comes back at once.
+TEST(ExportBarWidget, LargePngsAreMadeOffTheUiThreadWithProgress)
+{
+    ExportBar bar;
+    QRStyle styled;
+    styled.moduleShape = ModuleShape::rounded;
+    styled.gradientEnabled = true;
+    bar.setMatrix(sampleMatrix());
+    bar.setStyle(styled);
+    bar.setProgressDelay(std::chrono::milliseconds(0));
+    bar.show();
+    QSignalSpy exports(&bar, &ExportBar::exportRequested);
+    auto *exportButton = child<QPushButton>(bar, "exportButton");
+    auto *progress = child<QProgressBar>(bar, "exportProgress");
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->accessibleName().isEmpty());
+
+    bar.setSize(4096);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_TRUE(bar.isExporting()) << "the click returns before the bytes exist";
+    EXPECT_EQ(exports.count(), 0);
+    EXPECT_FALSE(exportButton->isEnabled());
+    QTest::mouseClick(exportButton, Qt::LeftButton); // ignored while busy
+    EXPECT_TRUE(progress->isVisible());
+    // The style may change meanwhile; the export keeps the one it started with.
+    bar.setStyle(QRStyle{});
+    QTRY_COMPARE_WITH_TIMEOUT(exports.count(), 1, 30000);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(bar.isExporting());
+    EXPECT_TRUE(exportButton->isEnabled());
+    EXPECT_EQ(exports.last().at(0).toByteArray(), exportData(ExportFormat::png, sampleMatrix(), styled, 4096));
+
+    bar.setSize(1024);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_FALSE(bar.isExporting());
+    EXPECT_EQ(exports.count(), 2);
 }
