@@ -2,6 +2,8 @@
 // plus libpng writing the 1-bit palette PNG a command-line QR tool writes, in
 // the same run. Byte counts are reported as the "bytes" counter.
 
+#include "BenchFixtures.h"
+
 #include "render/ExportFormat.h"
 #include "render/PngData.h"
 #include "render/RasterRenderer.h"
@@ -11,7 +13,6 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QPainter>
 
 #include <png.h>
 #include <qrencode.h>
@@ -95,36 +96,15 @@ void BM_BaselineQrencodeLibpng1024(benchmark::State &state)
 }
 BENCHMARK(BM_BaselineQrencodeLibpng1024)->Unit(benchmark::kMillisecond);
 
-QByteArray logoBytes()
-{
-    QImage image(256, 256, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(230, 90, 40));
-    painter.drawEllipse(16, 16, 224, 224);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
-}
-
 enum Kind { plain, styled, styledLogo };
 
 QRStyle styleOf(Kind kind)
 {
-    QRStyle style;
     if (kind == plain)
-        return style;
-    style.moduleShape = ModuleShape::rounded;
-    style.eyeShape = EyeShape::rounded;
-    style.gradientEnabled = true;
-    if (kind == styledLogo) {
-        style.logoData = logoBytes();
+        return QRStyle{};
+    QRStyle style = bench::gradientStyle(ModuleShape::rounded, kind == styledLogo);
+    if (kind == styledLogo)
         style.correction = Correction::high;
-    }
     return style;
 }
 

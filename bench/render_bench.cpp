@@ -3,56 +3,29 @@
 // at export sizes, and the floor every bitmap pays: filling 1200 x 1200
 // pixels once with one colour.
 
+#include "BenchFixtures.h"
+
 #include "render/ExportFormat.h"
 #include "render/PdfWriter.h"
 #include "render/PngData.h"
 #include "render/RasterRenderer.h"
-#include "symbol/MatrixGenerator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
-#include <QImageWriter>
-#include <QPainter>
+#include <QImage>
 
 namespace {
 
 using namespace velmora;
 
-// 200 bytes at level M need version 10: 57 x 57 modules.
 const QRMatrix &version10()
 {
-    static const QRMatrix matrix =
-        generateMatrix(QStringLiteral("https://velmora.example/b/").leftJustified(200, QLatin1Char('x')),
-                       Correction::medium)
-            .value_or(QRMatrix{});
-    return matrix;
-}
-
-QByteArray logoBytes()
-{
-    QImage image(256, 256, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(230, 90, 40));
-    painter.drawEllipse(16, 16, 224, 224);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
+    return bench::version10Symbol();
 }
 
 QRStyle styleFor(int shape)
 {
-    QRStyle style;
-    style.moduleShape = allModuleShapes[static_cast<std::size_t>(shape)];
-    style.eyeShape = EyeShape::rounded;
-    style.gradientEnabled = true;
-    style.logoData = logoBytes();
-    return style;
+    return bench::gradientStyle(allModuleShapes[static_cast<std::size_t>(shape)], true);
 }
 
 void setShapeLabel(benchmark::State &state)

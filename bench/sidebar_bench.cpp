@@ -10,6 +10,8 @@
 // milliseconds as counters; the targets are a populated sidebar within
 // 200 ms and no scrolling frame over 50 ms.
 
+#include "BenchFixtures.h"
+
 #include "app/LibrarySidebar.h"
 #include "app/ThumbnailCache.h"
 #include "library/CodeStore.h"
@@ -189,11 +191,5 @@ BENCHMARK(BM_SidebarScrollFrame)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -5,6 +5,8 @@
 // Baseline in the same run: renderImage alone on the same symbol and style,
 // the floor the edit cannot go under.
 
+#include "BenchFixtures.h"
+
 #include "app/ColorField.h"
 #include "app/ColorPickerPopover.h"
 #include "library/ItemFiles.h"
@@ -13,55 +15,32 @@
 #include "render/CodePreview.h"
 #include "render/RasterRenderer.h"
 #include "render/StyleEditor.h"
-#include "symbol/MatrixGenerator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImageWriter>
-#include <QPainter>
 #include <QTemporaryDir>
 
 namespace {
 
 using namespace velmora;
 
-// 200 bytes at level M need version 10: 57 x 57 modules.
-QRMatrix version10()
+const QRMatrix &version10()
 {
-    return generateMatrix(QStringLiteral("https://velmora.example/b/").leftJustified(200, QLatin1Char('x')),
-                          Correction::medium)
-        .value_or(QRMatrix{});
+    return bench::version10Symbol();
 }
 
 QRStyle gradientWithLogo()
 {
-    QImage image(256, 256, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(230, 90, 40));
-    painter.drawEllipse(16, 16, 224, 224);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-
-    QRStyle style;
+    QRStyle style = bench::gradientStyle(ModuleShape::rounded, true);
     // Saturated, so that every step of the hue drag is a visible change.
     style.foreground = {0.85, 0.25, 0.15, 1};
-    style.moduleShape = ModuleShape::rounded;
-    style.eyeShape = EyeShape::rounded;
-    style.gradientEnabled = true;
-    style.logoData = bytes;
     return style;
 }
 
 void BM_ColorEditToPreview(benchmark::State &state)
 {
-    const QRMatrix matrix = version10();
+    const QRMatrix &matrix = version10();
     if (matrix.size != 57)
         return state.SkipWithError("no version-10 symbol");
     // The six starter styles, written straight into a throw-away folder.
@@ -97,7 +76,7 @@ BENCHMARK(BM_ColorEditToPreview)->Unit(benchmark::kMillisecond);
 
 void BM_RenderOnly(benchmark::State &state)
 {
-    const QRMatrix matrix = version10();
+    const QRMatrix &matrix = version10();
     QRStyle style = gradientWithLogo();
     int step = 0;
     for (auto _ : state) {
@@ -111,11 +90,5 @@ BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::bench::runBenchmarks<QApplication>(argc, argv);
 }
