@@ -30,7 +30,7 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
-void syncFolder(const QByteArray &folder)
+void flushFolder(const QByteArray &folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -91,7 +91,7 @@ std::optional<WriteError> writeFileAtomically(const QString &path, const QByteAr
         return systemWriteError(failure);
     }
     if (options.durability == Durability::synced)
-        syncFolder(folder);
+        flushFolder(folder);
     return std::nullopt;
 }
 

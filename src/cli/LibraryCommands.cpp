@@ -62,7 +62,7 @@ std::optional<CliFailure> writeAll(const QList<Record> &records, const QString &
 QString appCodesFolder()
 {
     const QString folderName = QString::fromLatin1(SavedCode::folderName);
-    return cloudFolder(folderName).value_or(localFolder(folderName));
+    return syncFolder(folderName).value_or(localFolder(folderName));
 }
 
 /// `text` on one line: tabs and line breaks become spaces.

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -71,7 +70,7 @@ QFuture<void> CodeStore::startSync()
     m_sync = QtConcurrent::run([] {
                  Lookup lookup;
                  const QString name = QString::fromLatin1(SavedCode::folderName);
-                 lookup.folder = cloudFolder(name, &lookup.whyNot);
+                 lookup.folder = syncFolder(name, &lookup.whyNot);
                  if (!lookup.whyNot.isEmpty())
                      lookup.unusable = QDir(syncRoot().value_or(QString())).filePath(name);
                  return lookup;
@@ -102,12 +101,8 @@ void CodeStore::finishSync(const QString &syncFolder)
     m_isSynced = true;
     emit isSyncedChanged(true);
 
-    QPointer<CodeStore> store(this);
-    m_monitor = std::make_unique<UbiquityMonitor>(m_directory, QString::fromLatin1(SavedCode::fileExtension),
-                                                  [store] {
-                                                      if (store)
-                                                          store->reload();
-                                                  });
+    m_monitor = std::make_unique<UbiquityMonitor>(m_directory, QString::fromLatin1(SavedCode::fileExtension));
+    connect(m_monitor.get(), &UbiquityMonitor::changed, this, &CodeStore::reload);
     m_monitor->start();
 }
 

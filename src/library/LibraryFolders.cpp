@@ -40,7 +40,7 @@ std::optional<QString> syncRoot()
     return QDir::cleanPath(QDir(root).absolutePath());
 }
 
-std::optional<QString> cloudFolder(const QString &folderName, QString *whyNot)
+std::optional<QString> syncFolder(const QString &folderName, QString *whyNot)
 {
     const auto root = syncRoot();
     if (!root)

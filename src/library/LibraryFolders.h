@@ -28,7 +28,7 @@ std::optional<QString> syncRoot();
 /// file system") when there is one but its folder cannot be created or
 /// written: a store only moves to a folder that can take its saves. May
 /// block: see syncRoot.
-std::optional<QString> cloudFolder(const QString &folderName, QString *whyNot = nullptr);
+std::optional<QString> syncFolder(const QString &folderName, QString *whyNot = nullptr);
 
 /// The message a store shows when the synchronised folder `folder` cannot
 /// be used, or empty when another store of this process has already said so

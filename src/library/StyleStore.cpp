@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPointer>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -51,7 +50,7 @@ QFuture<void> StyleStore::startSync()
     m_sync = QtConcurrent::run([] {
                  Lookup lookup;
                  const QString name = QString::fromLatin1(SavedStyle::folderName);
-                 lookup.folder = cloudFolder(name, &lookup.whyNot);
+                 lookup.folder = syncFolder(name, &lookup.whyNot);
                  if (!lookup.whyNot.isEmpty())
                      lookup.unusable = QDir(syncRoot().value_or(QString())).filePath(name);
                  return lookup;
@@ -82,12 +81,8 @@ void StyleStore::finishSync(const QString &syncFolder)
     m_isSynced = true;
     emit isSyncedChanged(true);
 
-    QPointer<StyleStore> store(this);
-    m_monitor = std::make_unique<UbiquityMonitor>(m_directory, QString::fromLatin1(SavedStyle::fileExtension),
-                                                  [store] {
-                                                      if (store)
-                                                          store->reload();
-                                                  });
+    m_monitor = std::make_unique<UbiquityMonitor>(m_directory, QString::fromLatin1(SavedStyle::fileExtension));
+    connect(m_monitor.get(), &UbiquityMonitor::changed, this, &StyleStore::reload);
     m_monitor->start();
 }
 

@@ -11,13 +11,11 @@
 
 namespace velmora {
 
-UbiquityMonitor::UbiquityMonitor(QString directory, QString fileExtension, std::function<void()> onChange,
-                                 QObject *parent)
+UbiquityMonitor::UbiquityMonitor(QString directory, QString fileExtension, QObject *parent)
     : QObject(parent)
     , m_directory(QDir::cleanPath(directory))
     , m_suffix(u'.' + fileExtension)
     , m_extension(fileExtension.toLatin1())
-    , m_onChange(std::move(onChange))
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMilliseconds);
@@ -128,8 +126,7 @@ void UbiquityMonitor::compareAndTrigger()
 void UbiquityMonitor::trigger()
 {
     requestDownloads(m_directory);
-    if (m_onChange)
-        m_onChange();
+    emit changed();
 }
 
 void UbiquityMonitor::watchFolder()

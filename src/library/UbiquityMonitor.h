@@ -1,9 +1,11 @@
 #pragma once
 
+// Watches the synchronised folder.
+//
 // Tells a store that the synchronised copy of its records may have changed:
 // a record added, edited or removed on another machine. Watching starts with
-// one trigger; after that each batch of changes to files of the watched
-// extension gives one trigger, on the main thread. A batch whose files hold
+// one trigger (the changed() signal); after that each batch of changes to
+// files of the watched extension gives one trigger, on the main thread. A batch whose files hold
 // exactly the bytes seen before (our own saves, a sync tool touching a file
 // without changing it) gives none. What changed is decided from each file's
 // size, modification time and inode; only a file whose of those changed is
@@ -16,7 +18,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
 
 namespace velmora {
 
@@ -25,11 +26,8 @@ class UbiquityMonitor : public QObject {
 
 public:
     /// Watches `directory` for files named "*.<fileExtension>" (case-sensitive;
-    /// `fileExtension` without the dot). `onChange` runs on the main thread
-    /// after requestDownloads(directory); it should hold its store weakly.
-    /// Idle until start().
-    UbiquityMonitor(QString directory, QString fileExtension, std::function<void()> onChange,
-                    QObject *parent = nullptr);
+    /// `fileExtension` without the dot). Idle until start().
+    UbiquityMonitor(QString directory, QString fileExtension, QObject *parent = nullptr);
 
     /// Begins watching and queues the initial trigger, which takes the first
     /// picture of the folder. A second call does nothing.
@@ -47,6 +45,9 @@ public:
     bool isSettling() const { return m_settle.isActive(); }
 
 signals:
+    /// The folder's records may have changed: emitted on the main thread
+    /// after requestDownloads(directory).
+    void changed();
     /// After each look at the folder, the first one included, whether it
     /// triggered or not.
     void looked();
@@ -86,7 +87,6 @@ private:
     QString m_directory;
     QString m_suffix;
     QByteArray m_extension;
-    std::function<void()> m_onChange;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
     Picture m_picture;

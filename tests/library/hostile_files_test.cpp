@@ -149,7 +149,8 @@ TEST(HostileFiles, TheMonitorNeverBlocksOrReadsWhatLoadingWouldNot)
 {
     HostileFolder hostile;
     int triggers = 0;
-    UbiquityMonitor monitor(hostile.folder(), QStringLiteral("velmoracode"), [&] { ++triggers; });
+    UbiquityMonitor monitor(hostile.folder(), QStringLiteral("velmoracode"));
+    QObject::connect(&monitor, &UbiquityMonitor::changed, [&] { ++triggers; });
     monitor.start();
     ASSERT_TRUE(waitFor([&] { return triggers == 1; }));
     EXPECT_FALSE(hostile.somebodyBlocked());

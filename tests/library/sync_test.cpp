@@ -129,11 +129,11 @@ TEST_F(SyncTest, TheFolderSettingMayStartAtTheHomeFolder)
         SCOPED_TRACE(setting);
         settings.setValue(QStringLiteral("sync/folder"), QString::fromUtf8(setting));
         settings.sync();
-        EXPECT_EQ(cloudFolder(QStringLiteral("Codes")), syncCodes());
+        EXPECT_EQ(syncFolder(QStringLiteral("Codes")), syncCodes());
     }
     settings.setValue(QStringLiteral("sync/folder"), QStringLiteral("~missing/sync"));
     settings.sync();
-    EXPECT_FALSE(cloudFolder(QStringLiteral("Codes")));
+    EXPECT_FALSE(syncFolder(QStringLiteral("Codes")));
     settings.remove(QStringLiteral("sync/folder"));
     qputenv("HOME", home);
 }
@@ -286,7 +286,8 @@ TEST(UbiquityMonitor, TriggersOncePerBatchOfRealChanges)
     const QString existingPath = folder.filePath(itemFileName(existing.id, SavedCode::fileExtension));
 
     int triggers = 0;
-    auto monitor = std::make_unique<UbiquityMonitor>(folder.path(), QStringLiteral("velmoracode"), [&] { ++triggers; });
+    auto monitor = std::make_unique<UbiquityMonitor>(folder.path(), QStringLiteral("velmoracode"));
+    QObject::connect(monitor.get(), &UbiquityMonitor::changed, [&] { ++triggers; });
     QSignalSpy looks(monitor.get(), &UbiquityMonitor::looked);
     const auto settle = [&] { ASSERT_TRUE(waitForLook(*monitor, looks)); };
     monitor->start();
@@ -354,7 +355,8 @@ TEST(UbiquityMonitor, KeepsWatchingAFolderRemovedAndCreatedAgain)
     const QString folder = root.filePath(QStringLiteral("Codes"));
     ASSERT_TRUE(QDir().mkpath(folder));
     int triggers = 0;
-    UbiquityMonitor monitor(folder, QStringLiteral("velmoracode"), [&] { ++triggers; });
+    UbiquityMonitor monitor(folder, QStringLiteral("velmoracode"));
+    QObject::connect(&monitor, &UbiquityMonitor::changed, [&] { ++triggers; });
     QSignalSpy looks(&monitor, &UbiquityMonitor::looked);
     const auto settle = [&] { ASSERT_TRUE(waitForLook(monitor, looks)); };
     monitor.start();
