@@ -89,17 +89,6 @@
     </message>
 </context>
 <context>
-    <name>CodeStore</name>
-    <message>
-        <source>Couldn&apos;t save “%1”: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t delete “%1”: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>ColorPickerModel</name>
     <message>
         <source>%1%</source>
@@ -207,6 +196,17 @@
     </message>
     <message>
         <source>Leaf</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ItemFolder</name>
+    <message>
+        <source>Couldn&apos;t save “%1”: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t delete “%1”: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -625,14 +625,6 @@
 </context>
 <context>
     <name>StyleStore</name>
-    <message>
-        <source>Couldn&apos;t save “%1”: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t delete “%1”: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Style %1</source>
         <translation type="unfinished"></translation>

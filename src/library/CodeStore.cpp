@@ -3,29 +3,13 @@
 #include "content/PayloadEncoding.h"
 #include "content/PayloadKind.h"
 #include "content/SampleLibrary.h"
-#include "library/ItemFiles.h"
 #include "library/LegacyLibrary.h"
-#include "library/LibraryFolders.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace velmora {
 
 namespace {
-
-QString saveFailure(const QString &name, const QString &error)
-{
-    return QCoreApplication::translate("CodeStore", "Couldn't save “%1”: %2").arg(name, error);
-}
-
-QString deleteFailure(const QString &name, const QString &error)
-{
-    return QCoreApplication::translate("CodeStore", "Couldn't delete “%1”: %2").arg(name, error);
-}
 
 /// What a search matches besides name, summary and kind title: the scanner
 /// text, except that links and phone numbers skip the full encoding.
@@ -46,102 +30,53 @@ QString searchableEncoding(const QRPayload &payload)
 
 CodeStore::CodeStore(const QString &folder, QObject *parent)
     : QObject(parent)
-    , m_directory(folder.isEmpty() ? localFolder(QString::fromLatin1(SavedCode::folderName)) : folder)
+    , m_folder(this, folder.isEmpty() ? localFolder(QString::fromLatin1(SavedCode::folderName)) : folder,
+               ItemFolderEvents{
+                   [this] { emit codesChanged(); },
+                   [this](const QString &message) { emit lastErrorChanged(message); },
+                   [this](const QString &directory) { emit directoryChanged(directory); },
+                   [this] { emit isSyncedChanged(true); },
+                   [this] { emit unreadableFilesChanged(); },
+               })
 {
-    migrateLegacyLibrary(m_directory);
-    LoadedItems<SavedCode> loaded = loadItemsReporting<SavedCode>(m_directory);
-    m_codes = std::move(loaded.items);
-    m_unreadable = std::move(loaded.unreadable);
+    migrateLegacyLibrary(m_folder.directory());
+    m_folder.load();
 }
 
 CodeStore::~CodeStore() = default;
 
 QFuture<void> CodeStore::startSync()
 {
-    if (m_isSynced)
-        return QtFuture::makeReadyFuture();
-    if (m_sync.isValid() && !m_sync.isFinished())
-        return m_sync;
-    struct Lookup {
-        std::optional<QString> folder;
-        QString whyNot; ///< set when a synchronised folder exists but cannot be used
-        QString unusable; ///< that folder
-    };
-    m_sync = QtConcurrent::run([] {
-                 Lookup lookup;
-                 const QString name = QString::fromLatin1(SavedCode::folderName);
-                 lookup.folder = syncFolder(name, &lookup.whyNot);
-                 if (!lookup.whyNot.isEmpty())
-                     lookup.unusable = QDir(syncRoot().value_or(QString())).filePath(name);
-                 return lookup;
-             }).then(this, [this](const Lookup &lookup) {
-                 if (lookup.folder)
-                     finishSync(*lookup.folder);
-                 else if (!lookup.whyNot.isEmpty()) {
-                     // The store stays local; the user hears about it once.
-                     const QString message = unusableSyncFolderMessageOnce(lookup.unusable, lookup.whyNot);
-                     if (!message.isEmpty())
-                         setLastError(message);
-                 }
-             });
-    return m_sync;
-}
-
-void CodeStore::finishSync(const QString &syncFolder)
-{
-    if (m_isSynced)
-        return;
-    migrateItems<SavedCode>(m_directory, syncFolder);
-    if (m_directory != syncFolder) {
-        m_directory = syncFolder;
-        emit directoryChanged(m_directory);
-    }
-    requestDownloads(m_directory);
-    loadFolder();
-    m_isSynced = true;
-    emit isSyncedChanged(true);
-
-    m_monitor = std::make_unique<UbiquityMonitor>(m_directory, QString::fromLatin1(SavedCode::fileExtension));
-    connect(m_monitor.get(), &UbiquityMonitor::changed, this, &CodeStore::reload);
-    m_monitor->start();
+    return m_folder.startSync();
 }
 
 bool CodeStore::save(SavedCode code)
 {
-    const auto existing = std::find_if(m_codes.begin(), m_codes.end(),
-                                       [&](const SavedCode &c) { return c.id == code.id; });
-    code.updatedAt = updateInstant(m_clock(), existing != m_codes.end() ? existing->updatedAt : QDateTime());
-    if (existing != m_codes.end())
+    QList<SavedCode> &codes = m_folder.editableItems();
+    const auto existing = std::find_if(codes.begin(), codes.end(), [&](const SavedCode &c) { return c.id == code.id; });
+    code.updatedAt = updateInstant(m_clock(), existing != codes.end() ? existing->updatedAt : QDateTime());
+    if (existing != codes.end())
         *existing = code;
     else
-        m_codes.prepend(code);
+        codes.prepend(code);
     // Written before anybody hears of the change, so that listeners see
     // whether the file holds it.
-    const bool written = writeAndReport(code);
+    const bool written = m_folder.write(code);
     emit codesChanged();
     return written;
 }
 
 void CodeStore::deleteCode(QUuid id)
 {
-    QString name = id.toString(QUuid::WithoutBraces).toUpper();
-    if (const auto stored = std::find_if(m_codes.cbegin(), m_codes.cend(), [&](const SavedCode &c) { return c.id == id; });
-        stored != m_codes.cend())
-        name = stored->effectiveName();
-    m_codes.removeIf([&](const SavedCode &c) { return c.id == id; });
-    m_unwritten.remove(id);
-    emit codesChanged();
-    if (const auto error = deleteItem<SavedCode>(id, m_directory))
-        setLastError(deleteFailure(name, error->message));
-    if (m_monitor)
-        m_monitor->noteOwnChange(itemFileName(id, SavedCode::fileExtension));
+    m_folder.remove(id);
 }
 
 bool CodeStore::restore(SavedCode code)
 {
-    m_codes.removeIf([&](const SavedCode &c) { return c.id == code.id; });
-    m_codes.prepend(code);
-    const bool written = writeAndReport(code);
+    QList<SavedCode> &codes = m_folder.editableItems();
+    codes.removeIf([&](const SavedCode &c) { return c.id == code.id; });
+    codes.prepend(code);
+    const bool written = m_folder.write(code);
     emit codesChanged();
     return written;
 }
@@ -152,8 +87,8 @@ SavedCode CodeStore::duplicate(SavedCode code)
     code.name = code.effectiveName() + QStringLiteral(" copy");
     code.createdAt = m_clock();
     code.updatedAt = m_clock();
-    m_codes.prepend(code);
-    writeAndReport(code);
+    m_folder.editableItems().prepend(code);
+    m_folder.write(code);
     emit codesChanged();
     return code;
 }
@@ -176,13 +111,14 @@ const QString &CodeStore::searchText(const SavedCode &code) const
 
 QList<SavedCode> CodeStore::filtered(const QString &query) const
 {
-    if (m_searchCache.size() > 2 * m_codes.size() + 64)
+    const QList<SavedCode> &codes = m_folder.items();
+    if (m_searchCache.size() > 2 * codes.size() + 64)
         m_searchCache.clear(); // forget codes that left the library
 
     const QString needle = query.trimmed().toLower();
     QList<const SavedCode *> candidates;
-    candidates.reserve(m_codes.size());
-    for (const SavedCode &code : m_codes) {
+    candidates.reserve(codes.size());
+    for (const SavedCode &code : codes) {
         if (needle.isEmpty() || searchText(code).contains(needle))
             candidates.append(&code);
     }
@@ -198,57 +134,15 @@ QList<SavedCode> CodeStore::filtered(const QString &query) const
 void CodeStore::addSamples()
 {
     const QList<SavedCode> samples = makeSamples(m_clock());
-    m_codes = samples + m_codes;
+    m_folder.editableItems() = samples + m_folder.items();
     for (const SavedCode &sample : samples)
-        writeAndReport(sample);
+        m_folder.write(sample);
     emit codesChanged();
 }
 
 void CodeStore::reload()
 {
-    loadFolder();
-}
-
-void CodeStore::loadFolder()
-{
-    LoadedItems<SavedCode> loaded = loadItemsReporting<SavedCode>(m_directory);
-    setCodes(std::move(loaded.items));
-    if (loaded.unreadable != m_unreadable) {
-        m_unreadable = std::move(loaded.unreadable);
-        emit unreadableFilesChanged();
-    }
-}
-
-void CodeStore::setCodes(QList<SavedCode> codes)
-{
-    // Whatever was loaded is what the folder holds.
-    m_unwritten.clear();
-    if (codes == m_codes)
-        return;
-    m_codes = std::move(codes);
-    emit codesChanged();
-}
-
-void CodeStore::setLastError(const QString &message)
-{
-    if (message == m_lastError)
-        return;
-    m_lastError = message;
-    emit lastErrorChanged(m_lastError);
-}
-
-bool CodeStore::writeAndReport(const SavedCode &code)
-{
-    const auto error = writeItem(code, m_directory);
-    if (error)
-        m_unwritten.insert(code.id);
-    else
-        m_unwritten.remove(code.id);
-    if (m_monitor)
-        m_monitor->noteOwnChange(itemFileName(code.id, SavedCode::fileExtension));
-    if (error)
-        setLastError(saveFailure(code.effectiveName(), error->message));
-    return !error;
+    m_folder.load();
 }
 
 } // namespace velmora

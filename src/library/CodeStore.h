@@ -9,18 +9,15 @@
 // folder inside startSync runs on a worker thread.
 
 #include "library/Clock.h"
+#include "library/ItemFolder.h"
 #include "library/SavedCode.h"
-#include "library/UbiquityMonitor.h"
 #include "library/UnreadableFile.h"
 
 #include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
-
-#include <memory>
 
 namespace velmora {
 
@@ -34,17 +31,17 @@ public:
     ~CodeStore() override;
 
     /// The library: loaded codes in file-name order, new ones in front.
-    const QList<SavedCode> &codes() const { return m_codes; }
+    const QList<SavedCode> &codes() const { return m_folder.items(); }
     /// True once the store has moved to the synchronised folder; never false again.
-    bool isSynced() const { return m_isSynced; }
+    bool isSynced() const { return m_folder.isSynced(); }
     /// The message of the last failed write or delete; empty until the first
     /// failure, never cleared afterwards.
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_folder.lastError(); }
     /// The folder the store reads and writes.
-    QString directory() const { return m_directory; }
+    QString directory() const { return m_folder.directory(); }
     /// The code files of the folder that the last load could not read or
     /// decode, with the reason for each, in file-name order.
-    const QList<UnreadableFile> &unreadableFiles() const { return m_unreadable; }
+    const QList<UnreadableFile> &unreadableFiles() const { return m_folder.unreadableFiles(); }
 
     /// Moves the library to the synchronised folder if there is one: looks it
     /// up on a worker thread, then on the main thread moves local records in
@@ -64,7 +61,7 @@ public:
 
     /// True when the list holds `code` exactly as its file was last written:
     /// false for a code whose last write failed.
-    bool isStored(const QUuid &id) const { return !m_unwritten.contains(id); }
+    bool isStored(const QUuid &id) const { return m_folder.isStored(id); }
 
     /// Removes every code with this id from the list, then its file. The code
     /// stays out of the list even when the file cannot be removed. The id is
@@ -98,22 +95,10 @@ signals:
     void unreadableFilesChanged();
 
 private:
-    void loadFolder();
-    void setCodes(QList<SavedCode> codes);
-    void setLastError(const QString &message);
-    bool writeAndReport(const SavedCode &code);
-    void finishSync(const QString &syncFolder);
     const QString &searchText(const SavedCode &code) const;
 
-    QList<SavedCode> m_codes;
-    bool m_isSynced = false;
-    QString m_lastError;
-    QString m_directory;
-    QList<UnreadableFile> m_unreadable;
-    std::unique_ptr<UbiquityMonitor> m_monitor;
-    QFuture<void> m_sync;
+    ItemFolder<SavedCode> m_folder;
     Clock m_clock = systemClock();
-    QSet<QUuid> m_unwritten; ///< ids whose last write failed
 
     struct SearchEntry {
         QString name;

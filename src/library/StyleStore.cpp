@@ -1,89 +1,33 @@
 #include "library/StyleStore.h"
 
-#include "library/ItemFiles.h"
-#include "library/LibraryFolders.h"
 #include "library/StarterStyles.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSettings>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace velmora {
 
-namespace {
-
-QString saveFailure(const QString &name, const QString &error)
-{
-    return QCoreApplication::translate("StyleStore", "Couldn't save “%1”: %2").arg(name, error);
-}
-
-QString deleteFailure(const QString &name, const QString &error)
-{
-    return QCoreApplication::translate("StyleStore", "Couldn't delete “%1”: %2").arg(name, error);
-}
-
-} // namespace
-
 StyleStore::StyleStore(const QString &folder, QObject *parent)
     : QObject(parent)
-    , m_directory(folder.isEmpty() ? localFolder(QString::fromLatin1(SavedStyle::folderName)) : folder)
+    , m_folder(this, folder.isEmpty() ? localFolder(QString::fromLatin1(SavedStyle::folderName)) : folder,
+               ItemFolderEvents{
+                   [this] { emit stylesChanged(); },
+                   [this](const QString &message) { emit lastErrorChanged(message); },
+                   [this](const QString &directory) { emit directoryChanged(directory); },
+                   [this] { emit isSyncedChanged(true); },
+                   {},
+               })
 {
-    m_styles = loadItems<SavedStyle>(m_directory);
+    m_folder.load();
 }
 
 StyleStore::~StyleStore() = default;
 
 QFuture<void> StyleStore::startSync()
 {
-    if (m_isSynced)
-        return QtFuture::makeReadyFuture();
-    if (m_sync.isValid() && !m_sync.isFinished())
-        return m_sync;
-    struct Lookup {
-        std::optional<QString> folder;
-        QString whyNot; ///< set when a synchronised folder exists but cannot be used
-        QString unusable; ///< that folder
-    };
-    m_sync = QtConcurrent::run([] {
-                 Lookup lookup;
-                 const QString name = QString::fromLatin1(SavedStyle::folderName);
-                 lookup.folder = syncFolder(name, &lookup.whyNot);
-                 if (!lookup.whyNot.isEmpty())
-                     lookup.unusable = QDir(syncRoot().value_or(QString())).filePath(name);
-                 return lookup;
-             }).then(this, [this](const Lookup &lookup) {
-                 if (lookup.folder)
-                     finishSync(*lookup.folder);
-                 else if (!lookup.whyNot.isEmpty()) {
-                     // The store stays local; the user hears about it once.
-                     const QString message = unusableSyncFolderMessageOnce(lookup.unusable, lookup.whyNot);
-                     if (!message.isEmpty())
-                         setLastError(message);
-                 }
-             });
-    return m_sync;
-}
-
-void StyleStore::finishSync(const QString &syncFolder)
-{
-    if (m_isSynced)
-        return;
-    migrateItems<SavedStyle>(m_directory, syncFolder);
-    if (m_directory != syncFolder) {
-        m_directory = syncFolder;
-        emit directoryChanged(m_directory);
-    }
-    requestDownloads(m_directory);
-    setStyles(loadItems<SavedStyle>(m_directory));
-    m_isSynced = true;
-    emit isSyncedChanged(true);
-
-    m_monitor = std::make_unique<UbiquityMonitor>(m_directory, QString::fromLatin1(SavedStyle::fileExtension));
-    connect(m_monitor.get(), &UbiquityMonitor::changed, this, &StyleStore::reload);
-    m_monitor->start();
+    return m_folder.startSync();
 }
 
 void StyleStore::seedStartersIfNeeded()
@@ -92,16 +36,16 @@ void StyleStore::seedStartersIfNeeded()
     const QString key = QString::fromLatin1(seededKey);
     if (settings.value(key, false).toBool())
         return;
-    if (!m_styles.isEmpty()) {
+    if (!m_folder.items().isEmpty()) {
         settings.setValue(key, true);
         return;
     }
     const QList<SavedStyle> starters = makeStarterStyles(m_clock());
-    m_styles = starters;
+    m_folder.editableItems() = starters;
     emit stylesChanged();
     bool allWritten = true;
     for (const SavedStyle &starter : starters)
-        allWritten = writeAndReport(starter) && allWritten;
+        allWritten = m_folder.write(starter) && allWritten;
     // Starters that never reached the disk come again at the next start.
     if (allWritten) {
         settings.setValue(key, true);
@@ -111,12 +55,13 @@ void StyleStore::seedStartersIfNeeded()
 
 QString StyleStore::suggestedName() const
 {
-    qsizetype n = m_styles.size() + 1;
+    const QList<SavedStyle> &styles = m_folder.items();
+    qsizetype n = styles.size() + 1;
     const auto candidate = [](qsizetype number) {
         return QCoreApplication::translate("StyleStore", "Style %1").arg(number);
     };
-    const auto taken = [this](const QString &name) {
-        return std::any_of(m_styles.cbegin(), m_styles.cend(),
+    const auto taken = [&styles](const QString &name) {
+        return std::any_of(styles.cbegin(), styles.cend(),
                            [&](const SavedStyle &s) { return s.effectiveName() == name; });
     };
     while (taken(candidate(n)))
@@ -127,11 +72,12 @@ QString StyleStore::suggestedName() const
 void StyleStore::saveStyle(const QString &name, const QRStyle &style)
 {
     const QString trimmed = name.trimmed();
-    const auto match = std::find_if(m_styles.begin(), m_styles.end(), [&](const SavedStyle &s) {
+    QList<SavedStyle> &styles = m_folder.editableItems();
+    const auto match = std::find_if(styles.begin(), styles.end(), [&](const SavedStyle &s) {
         return !trimmed.isEmpty() && s.effectiveName().compare(trimmed, Qt::CaseInsensitive) == 0;
     });
     SavedStyle saved;
-    if (match != m_styles.end()) {
+    if (match != styles.end()) {
         saved = *match;
         saved.style = style;
         saved.updatedAt = updateInstant(m_clock(), saved.updatedAt);
@@ -141,67 +87,33 @@ void StyleStore::saveStyle(const QString &name, const QRStyle &style)
         saved.style = style;
         saved.createdAt = m_clock();
         saved.updatedAt = saved.createdAt;
-        m_styles.prepend(saved);
+        styles.prepend(saved);
     }
     emit stylesChanged();
-    writeAndReport(saved);
+    m_folder.write(saved);
 }
 
 void StyleStore::rename(const QUuid &id, const QString &newName)
 {
-    const auto match = std::find_if(m_styles.begin(), m_styles.end(), [&](const SavedStyle &s) { return s.id == id; });
-    if (match == m_styles.end())
+    QList<SavedStyle> &styles = m_folder.editableItems();
+    const auto match = std::find_if(styles.begin(), styles.end(), [&](const SavedStyle &s) { return s.id == id; });
+    if (match == styles.end())
         return;
     match->name = newName;
     match->updatedAt = updateInstant(m_clock(), match->updatedAt);
     const SavedStyle renamed = *match;
     emit stylesChanged();
-    writeAndReport(renamed);
+    m_folder.write(renamed);
 }
 
 void StyleStore::deleteStyle(QUuid id)
 {
-    QString name = id.toString(QUuid::WithoutBraces).toUpper();
-    if (const auto stored = std::find_if(m_styles.cbegin(), m_styles.cend(), [&](const SavedStyle &s) { return s.id == id; });
-        stored != m_styles.cend())
-        name = stored->effectiveName();
-    m_styles.removeIf([&](const SavedStyle &s) { return s.id == id; });
-    emit stylesChanged();
-    if (const auto error = deleteItem<SavedStyle>(id, m_directory))
-        setLastError(deleteFailure(name, error->message));
-    if (m_monitor)
-        m_monitor->noteOwnChange(itemFileName(id, SavedStyle::fileExtension));
+    m_folder.remove(id);
 }
 
 void StyleStore::reload()
 {
-    setStyles(loadItems<SavedStyle>(m_directory));
-}
-
-void StyleStore::setStyles(QList<SavedStyle> styles)
-{
-    if (styles == m_styles)
-        return;
-    m_styles = std::move(styles);
-    emit stylesChanged();
-}
-
-void StyleStore::setLastError(const QString &message)
-{
-    if (message == m_lastError)
-        return;
-    m_lastError = message;
-    emit lastErrorChanged(m_lastError);
-}
-
-bool StyleStore::writeAndReport(const SavedStyle &style)
-{
-    const auto error = writeItem(style, m_directory);
-    if (error)
-        setLastError(saveFailure(style.effectiveName(), error->message));
-    if (m_monitor)
-        m_monitor->noteOwnChange(itemFileName(style.id, SavedStyle::fileExtension));
-    return !error;
+    m_folder.load();
 }
 
 } // namespace velmora

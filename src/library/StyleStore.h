@@ -10,15 +10,13 @@
 // folder inside startSync runs on a worker thread.
 
 #include "library/Clock.h"
+#include "library/ItemFolder.h"
 #include "library/SavedStyle.h"
-#include "library/UbiquityMonitor.h"
 
 #include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <memory>
 
 namespace velmora {
 
@@ -33,14 +31,14 @@ public:
 
     /// The presets: loaded ones in file-name order, new ones in front. Views
     /// sort them newest first.
-    const QList<SavedStyle> &styles() const { return m_styles; }
+    const QList<SavedStyle> &styles() const { return m_folder.items(); }
     /// True once the store has moved to the synchronised folder.
-    bool isSynced() const { return m_isSynced; }
+    bool isSynced() const { return m_folder.isSynced(); }
     /// The message of the last failed write or delete; empty until the first
     /// failure, never cleared afterwards.
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_folder.lastError(); }
     /// The folder the store reads and writes.
-    QString directory() const { return m_directory; }
+    QString directory() const { return m_folder.directory(); }
 
     /// Where updatedAt and createdAt come from; the system clock by default.
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -84,18 +82,7 @@ signals:
     void directoryChanged(const QString &directory);
 
 private:
-    void setStyles(QList<SavedStyle> styles);
-    void setLastError(const QString &message);
-    /// False when the write failed (and lastError says so).
-    bool writeAndReport(const SavedStyle &style);
-    void finishSync(const QString &syncFolder);
-
-    QList<SavedStyle> m_styles;
-    bool m_isSynced = false;
-    QString m_lastError;
-    QString m_directory;
-    std::unique_ptr<UbiquityMonitor> m_monitor;
-    QFuture<void> m_sync;
+    ItemFolder<SavedStyle> m_folder;
     Clock m_clock = systemClock();
 };
 
