@@ -5,6 +5,8 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace velmora {
@@ -246,6 +249,45 @@ std::optional<Analysis> analyse(const Bands &bands, bool knownOpaque)
     return result;
 }
 
+/// An uninitialised byte buffer of fixed capacity. Large ones ask the kernel
+/// for huge pages: a 4096-px image is 50 MB of filtered rows, and faulting
+/// that in 4 KB pages cost a sixth of its encoding.
+class RawBuffer {
+public:
+    explicit RawBuffer(std::size_t capacity) : capacity_(capacity)
+    {
+        constexpr std::size_t hugePage = std::size_t(2) << 20;
+        if (capacity >= 4 * hugePage) {
+            const std::size_t rounded = (capacity + hugePage - 1) / hugePage * hugePage;
+            data_.reset(static_cast<std::uint8_t *>(std::aligned_alloc(hugePage, rounded)));
+            if (data_)
+                ::madvise(data_.get(), rounded, MADV_HUGEPAGE);
+        } else if (capacity > 0) {
+            data_.reset(static_cast<std::uint8_t *>(std::malloc(capacity)));
+        }
+    }
+    bool ok() const { return capacity_ == 0 || data_ != nullptr; }
+    /// Appends `size` bytes; false, appending nothing, beyond the capacity.
+    bool append(const std::uint8_t *bytes, std::size_t size)
+    {
+        if (!data_ || size > capacity_ - size_)
+            return false;
+        std::memcpy(data_.get() + size_, bytes, size);
+        size_ += size;
+        return true;
+    }
+    const std::uint8_t *data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t *p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> data_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+};
+
 /// Where the filtered rows go: either collected and compressed at once by
 /// libdeflate, or streamed through zlib so that only the compressed bytes are
 /// held.
@@ -254,10 +296,10 @@ public:
     enum class Mode { whole, streamed };
 
     RowSink(Mode mode, int level, int strategy, std::size_t expectedBytes)
-        : mode_(mode), level_(level)
+        : mode_(mode), level_(level), raw_(mode == Mode::whole ? expectedBytes : 0)
     {
         if (mode_ == Mode::whole) {
-            raw_.reserve(expectedBytes);
+            ok_ = raw_.ok();
             return;
         }
         ok_ = deflateInit2(&z_, level, Z_DEFLATED, 15, 8, strategy) == Z_OK;
@@ -274,7 +316,7 @@ public:
     void put(const std::uint8_t *data, std::size_t size)
     {
         if (mode_ == Mode::whole)
-            raw_.insert(raw_.end(), data, data + size);
+            ok_ = ok_ && raw_.append(data, size);
         else
             ok_ = ok_ && pump(data, size, Z_NO_FLUSH);
     }
@@ -284,12 +326,17 @@ public:
     {
         if (mode_ == Mode::whole) {
             libdeflate_compressor *compressor = compressorFor(level_);
-            if (!compressor)
+            if (!ok_ || !compressor)
                 return {};
+            // Left uninitialised: the bound is about the size of the input,
+            // the stream a small part of it, and only what is written is
+            // ever given memory.
             const std::size_t bound = libdeflate_zlib_compress_bound(compressor, raw_.size());
-            stream_.resize(bound);
-            stream_.resize(libdeflate_zlib_compress(compressor, raw_.data(), raw_.size(), stream_.data(), bound));
-            return std::move(stream_);
+            const std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[bound]);
+            if (!out)
+                return {};
+            const std::size_t size = libdeflate_zlib_compress(compressor, raw_.data(), raw_.size(), out.get(), bound);
+            return std::vector<std::uint8_t>(out.get(), out.get() + size);
         }
         if (!ok_ || !pump(nullptr, 0, Z_FINISH))
             return {};
@@ -325,7 +372,7 @@ private:
     z_stream z_{};
     bool ok_ = true;
     bool started_ = false;
-    std::vector<std::uint8_t> raw_;
+    RawBuffer raw_;
     std::vector<std::uint8_t> stream_;
     std::size_t used_ = 0;
 };

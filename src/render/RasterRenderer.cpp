@@ -131,15 +131,17 @@ std::optional<QByteArray> renderPng(const QRMatrix &matrix, const QRStyle &style
     constexpr qint64 bandBytes = qint64(64) << 20;
     if (bandRows < 1)
         bandRows = static_cast<int>(std::max<qint64>(1, bandBytes / (qint64(side) * 4)));
+    const bool opaque = !style.transparentBackground && deviceColor(style.background).alpha >= 1;
     if (bandRows >= side) {
         if (std::optional<QByteArray> png = renderDistinctRowsPng(matrix, style, side, encoding))
             return png;
         const std::optional<QImage> image = renderImage(matrix, style, side);
         if (!image)
             return std::nullopt;
-        return pngData(*image, encoding);
+        // One band, the whole bitmap: known to be opaque when the background
+        // is, which spares looking for transparency in every pixel.
+        return pngDataInBands(side, side, side, [&](int, int) { return image; }, opaque, encoding);
     }
-    const bool opaque = !style.transparentBackground && deviceColor(style.background).alpha >= 1;
     return pngDataInBands(
         side, side, bandRows,
         [&](int firstRow, int rowCount) { return renderBand(matrix, style, side, firstRow, rowCount); },
