@@ -13,14 +13,15 @@
 #include "render/ScanStatusLine.h"
 #include "render/StyleEditor.h"
 
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -39,8 +40,6 @@ constexpr int narrowOutputPadding = 12;
 constexpr int narrowestOutputWidth = 210;
 constexpr int outputSpacing = 20;
 constexpr int previewRenderWidth = 1200;
-// A burst of keystrokes writes one share file, once typing pauses.
-constexpr int shareFileDelayMs = 150;
 
 QScrollArea *scrollingColumn(QWidget *content, const char *objectName)
 {
@@ -60,11 +59,6 @@ CodeEditorView::CodeEditorView(CodeStore *store, StyleStore *styles, QWidget *pa
 {
     Q_ASSERT(store);
     setObjectName(QStringLiteral("codeEditor"));
-
-    m_shareTimer = new QTimer(this);
-    m_shareTimer->setSingleShot(true);
-    m_shareTimer->setInterval(shareFileDelayMs);
-    connect(m_shareTimer, &QTimer::timeout, this, &CodeEditorView::writeShareFile);
 
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::VLine);
@@ -183,17 +177,21 @@ QWidget *CodeEditorView::buildOutputColumn()
 {
     m_preview = new CodePreview;
     m_preview->setRenderWidth(previewRenderWidth);
+    // The share file is written only when it leaves: a large PNG takes a
+    // second or more to make, far too long to redo after every keystroke.
+    m_preview->setDragFileMaker([this] { return prepareShareFile(); });
     m_scanStatus = new ScanStatusLine;
 
     m_exportBar = new ExportBar;
     m_exportBar->setStacksActions(false);
+    m_exportBar->setShareFileMaker([this] { return prepareShareFile(); });
     connect(m_exportBar, &ExportBar::formatChanged, this, [this](ExportFormat format) {
-        scheduleShareFile();
+        refreshShareFile();
         refreshScanStatus();
         emit formatChanged(format);
     });
     connect(m_exportBar, &ExportBar::sizeChanged, this, [this](double size) {
-        scheduleShareFile();
+        refreshShareFile();
         refreshScanStatus();
         emit sizeChanged(size);
     });
@@ -260,7 +258,7 @@ void CodeEditorView::setMatrix(const std::optional<QRMatrix> &matrix)
     m_preview->setMatrix(matrix);
     m_exportBar->setMatrix(matrix);
     refreshSaveState();
-    scheduleShareFile();
+    refreshShareFile();
 }
 
 void CodeEditorView::setProblem(const std::optional<QString> &problem)
@@ -333,8 +331,8 @@ void CodeEditorView::setShareFolder(const std::optional<QString> &folder)
 {
     m_shareFolder = folder;
     m_shareFolderChosen = true;
-    m_shareKey.reset(); // write again into the new folder
-    scheduleShareFile();
+    m_written.reset(); // write again into the new folder
+    refreshShareFile();
 }
 
 void CodeEditorView::edited()
@@ -366,7 +364,7 @@ void CodeEditorView::refresh()
         emit titleChanged(m_title);
     }
     refreshSaveState();
-    scheduleShareFile();
+    refreshShareFile();
     refreshScanStatus();
 }
 
@@ -387,31 +385,45 @@ void CodeEditorView::refreshSaveState()
                           isVisible());
 }
 
-void CodeEditorView::scheduleShareFile()
+ShareKey CodeEditorView::shareKey() const
 {
-    m_shareTimer->start();
+    return ShareKey{m_matrix, m_code.style, m_exportBar->format(), m_exportBar->size(),
+                    defaultExportFileName(m_code)};
 }
 
-void CodeEditorView::writeShareFile()
+void CodeEditorView::refreshShareFile()
 {
-    const ShareKey key{m_matrix, m_code.style, m_exportBar->format(), m_exportBar->size(),
-                       defaultExportFileName(m_code)};
-    if (key == m_shareKey)
-        return;
-    if (!m_shareFolderChosen) {
+    if (!m_shareFolderChosen && m_matrix) {
         m_shareFolder = defaultShareFolder();
         m_shareFolderChosen = true;
     }
-    m_shareKey = key;
-    const std::optional<QString> path =
-        m_shareFolder ? velmora::writeShareFile(key, *m_shareFolder) : std::nullopt;
-    m_preview->setDragFile(path);
-    m_exportBar->setShareFile(path);
-    if (path != m_shareFile || path) {
-        // A rewrite under the same name is a new file too.
-        m_shareFile = path;
-        emit shareFileChanged(m_shareFile);
+    m_shareFile = m_shareFolder ? shareFilePath(shareKey(), *m_shareFolder) : std::nullopt;
+    m_preview->setDragFile(m_shareFile);
+    m_exportBar->setShareFile(m_shareFile);
+}
+
+std::optional<QString> CodeEditorView::prepareShareFile()
+{
+    refreshShareFile();
+    if (!m_shareFile)
+        return std::nullopt;
+    const ShareKey key = shareKey();
+    const QFileInfo existing(*m_shareFile);
+    if (m_written && m_written->key == key && m_written->path == *m_shareFile && existing.isFile()
+        && existing.size() == m_written->size && existing.lastModified() == m_written->modified)
+        return m_shareFile;
+    m_written.reset();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::optional<QString> path = velmora::writeShareFile(key, *m_shareFolder);
+    QGuiApplication::restoreOverrideCursor();
+    if (!path) {
+        // An older file under this name shows another code, or another format.
+        QFile::remove(*m_shareFile);
+        return std::nullopt;
     }
+    const QFileInfo written(*path);
+    m_written = WrittenShareFile{key, *path, written.size(), written.lastModified()};
+    return path;
 }
 
 } // namespace velmora

@@ -12,6 +12,7 @@
 #include "symbol/QRMatrix.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
@@ -69,9 +70,15 @@ public:
     /// The folder share files go to; by default the private per-user share
     /// folder. Absent turns share files off.
     void setShareFolder(const std::optional<QString> &folder);
-    /// The share file of the current code, format and size; absent while
-    /// there is none (no matrix, or it could not be written).
+    /// Where the share file of the current code, format and size goes;
+    /// absent while there can be none (no matrix, no share folder). Only
+    /// the name is kept current: the file is written by prepareShareFile.
     std::optional<QString> shareFile() const { return m_shareFile; }
+    /// Writes the share file of the current code, format and size, unless
+    /// the file already holds exactly that, and returns its path; nothing
+    /// when there is no share file or the write failed (then no older file
+    /// is left under its name). Share and a drag of the preview call it.
+    std::optional<QString> prepareShareFile();
 
     ExportBar *exportBar() const { return m_exportBar; }
     CodePreview *preview() const { return m_preview; }
@@ -92,7 +99,6 @@ signals:
     void exportRequested(const QByteArray &bytes, velmora::ExportFormat format,
                          const QString &fileName);
     void titleChanged(const QString &title);
-    void shareFileChanged(const std::optional<QString> &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,8 +111,8 @@ private:
     void refresh();
     void refreshSaveState();
     void refreshScanStatus();
-    void scheduleShareFile();
-    void writeShareFile();
+    ShareKey shareKey() const;
+    void refreshShareFile();
 
     CodeStore *m_store;
     SavedCode m_code;
@@ -116,9 +122,16 @@ private:
 
     std::optional<QString> m_shareFolder;
     bool m_shareFolderChosen = false; // false: the default folder, looked up on first use
-    std::optional<ShareKey> m_shareKey; // key of m_shareFile; absent before the first write
     std::optional<QString> m_shareFile;
-    QTimer *m_shareTimer = nullptr;
+    /// What the share file was last written from, and the file as written:
+    /// a rewrite is needed when either differs.
+    struct WrittenShareFile {
+        ShareKey key;
+        QString path;
+        qint64 size = 0;
+        QDateTime modified;
+    };
+    std::optional<WrittenShareFile> m_written;
 
     QLineEdit *m_name = nullptr;
     PayloadEditor *m_payloadEditor = nullptr;

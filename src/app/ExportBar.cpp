@@ -402,6 +402,15 @@ QMenu *ExportBar::createShareMenu()
 
 void ExportBar::shareClicked()
 {
+    if (m_shareFile && m_makeShareFile) {
+        const std::optional<QString> made = m_makeShareFile();
+        if (!made) {
+            emit shareProblem(
+                tr("Couldn't make “%1” to share.").arg(QFileInfo(*m_shareFile).fileName()));
+            return;
+        }
+        m_shareFile = made;
+    }
     QMenu *menu = createShareMenu();
     if (!menu)
         return;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QBoxLayout;
@@ -53,8 +54,13 @@ public:
     void setStyle(const QRStyle &style) { m_style = style; }
     QRStyle style() const { return m_style; }
 
-    /// The prepared share file (an absolute path); absent hides Share.
+    /// The file Share offers (an absolute path); absent hides Share. It need
+    /// not exist yet when a maker is set.
     void setShareFile(const std::optional<QString> &path);
+    /// Makes the share file when Share is pressed and returns it, or nothing
+    /// when it cannot be made (the window is told, no menu opens).
+    using FileMaker = std::function<std::optional<QString>()>;
+    void setShareFileMaker(FileMaker make) { m_makeShareFile = std::move(make); }
     std::optional<QString> shareFile() const { return m_shareFile; }
 
     /// The chosen format; PNG initially. Setting a different one emits formatChanged.
@@ -128,6 +134,7 @@ private:
     std::optional<QRMatrix> m_matrix;
     QRStyle m_style;
     std::optional<QString> m_shareFile;
+    FileMaker m_makeShareFile;
     ExportFormat m_format = ExportFormat::png;
     double m_value = 1024;
     SizeUnit m_unit = SizeUnit::pixels;

@@ -52,18 +52,24 @@ std::optional<QString> defaultShareFolder()
     return folder;
 }
 
-std::optional<QString> writeShareFile(const ShareKey &key, const QString &folder)
+std::optional<QString> shareFilePath(const ShareKey &key, const QString &folder)
 {
     if (!key.matrix || key.filename.isEmpty() || folder.isEmpty())
+        return std::nullopt;
+    return QDir(folder).filePath(key.filename + QLatin1Char('.') + storedValue(key.format));
+}
+
+std::optional<QString> writeShareFile(const ShareKey &key, const QString &folder)
+{
+    const std::optional<QString> path = shareFilePath(key, folder);
+    if (!path)
         return std::nullopt;
     const std::optional<QByteArray> bytes = exportData(key.format, *key.matrix, key.style, key.size);
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
-    const QString path =
-        QDir(folder).filePath(key.filename + QLatin1Char('.') + storedValue(key.format));
-    if (writeFileAtomically(path, *bytes, exportWrite))
+    if (writeFileAtomically(*path, *bytes, exportWrite))
         return std::nullopt;
-    return path;
+    return *path;
 }
 
 } // namespace velmora

@@ -36,6 +36,10 @@ std::size_t qHash(const ShareKey &key, std::size_t seed = 0) noexcept;
 /// folder can be created at all.
 std::optional<QString> defaultShareFolder();
 
+/// Where writeShareFile puts the file of `key` in `folder`:
+/// "<filename>.<extension>". Nothing without a matrix, a file name or a folder.
+std::optional<QString> shareFilePath(const ShareKey &key, const QString &folder);
+
 /// Writes the export bytes of `key` to "<filename>.<extension>" in `folder`,
 /// atomically, replacing an older file of that name. The file's path, or
 /// nothing without a matrix, when no bytes can be made or the write fails.

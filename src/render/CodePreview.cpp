@@ -237,8 +237,11 @@ QMimeData *CodePreview::createDragMimeData() const
 {
     if (!m_dragFile)
         return nullptr;
+    const std::optional<QString> file = m_makeDragFile ? m_makeDragFile() : m_dragFile;
+    if (!file)
+        return nullptr;
     auto *data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(*m_dragFile)});
+    data->setUrls({QUrl::fromLocalFile(*file)});
     return data;
 }
 
@@ -290,8 +293,11 @@ void CodePreview::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     m_pressed = false;
+    QMimeData *data = createDragMimeData();
+    if (!data)
+        return;
     auto *drag = new QDrag(this);
-    drag->setMimeData(createDragMimeData());
+    drag->setMimeData(data);
     const QPixmap pixmap = dragPixmap();
     drag->setPixmap(pixmap);
     drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height()) / pixmap.devicePixelRatio());

@@ -2,8 +2,8 @@
 
 // The live preview: the current matrix drawn in the current style, exactly as
 // it exports, re-rendered only when the matrix or the style changes. Without a
-// matrix it shows why (a problem text) or that there is nothing yet. When a
-// file of the code is ready, the preview can be dragged out as that file.
+// matrix it shows why (a problem text) or that there is nothing yet. When the
+// code can be made into a file, the preview can be dragged out as that file.
 
 #include "render/QRStyle.h"
 #include "symbol/QRMatrix.h"
@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -71,10 +72,15 @@ public:
 
     /// The file the user can drag out of the preview (text/uri-list); absent
     /// turns dragging off. The drag shows the file's name without extension.
+    /// The file need not exist yet when a maker is set.
     void setDragFile(const std::optional<QString> &path);
     std::optional<QString> dragFile() const { return m_dragFile; }
-    /// What a drag carries: the drag file's URL. Null without a drag file;
-    /// the caller owns the result.
+    /// Makes the drag file when a drag starts and returns it, or nothing
+    /// when it cannot be made (the drag does not start).
+    using FileMaker = std::function<std::optional<QString>()>;
+    void setDragFileMaker(FileMaker make) { m_makeDragFile = std::move(make); }
+    /// What a drag carries: the URL of the drag file, made now when there is
+    /// a maker. Null without a drag file; the caller owns the result.
     QMimeData *createDragMimeData() const;
     /// The image under the cursor while dragging: the qrcode symbol and the
     /// file's name on a rounded label. Null without a drag file.
@@ -116,6 +122,7 @@ private:
     QString m_stateSymbolName;
 
     std::optional<QString> m_dragFile;
+    FileMaker m_makeDragFile;
     QPoint m_pressPos;
     bool m_pressed = false;
 };

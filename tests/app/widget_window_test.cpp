@@ -20,6 +20,7 @@
 #include "library/ItemFiles.h"
 #include "library/StyleStore.h"
 #include "render/CodePreview.h"
+#include "render/ScanStatusLine.h"
 #include "render/StyleEditor.h"
 #include "support/ScanDecode.h"
 #include "symbol/MatrixGenerator.h"
@@ -484,18 +485,85 @@ TEST_F(MainWindowTest, OnlyTextAndCorrectionRegenerateTheMatrix)
     EXPECT_EQ(content().generationCount(), afterTyping);
 
     // A new share file follows a new size; the matrix does not.
-    ASSERT_TRUE(waitFor([&] { return editor().shareFile().has_value(); }));
-    EXPECT_EQ(*editor().shareFile(), shareDir.filePath(QStringLiteral("Menu.png")));
-    QSignalSpy shared(&editor(), &CodeEditorView::shareFileChanged);
+    EXPECT_EQ(editor().shareFile(), shareDir.filePath(QStringLiteral("Menu.png")));
     editor().setExportSize(256);
-    ASSERT_TRUE(shared.wait(5000));
-    EXPECT_EQ(QImage(*editor().shareFile()).size(), QSize(256, 256));
+    const std::optional<QString> shared = editor().prepareShareFile();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(QImage(*shared).size(), QSize(256, 256));
     EXPECT_EQ(content().generationCount(), afterTyping);
 
     auto *correction = child<QComboBox>(editor(), QStringLiteral("correctionPicker"));
     correction->setCurrentIndex(static_cast<int>(Correction::high));
     EXPECT_EQ(content().generationCount(), afterTyping + 1);
     EXPECT_NE(content().matrix(), matrix);
+}
+
+TEST_F(MainWindowTest, TheShareFileIsMadeWhenItLeavesAndHoldsTheCurrentCode)
+{
+    const QDir folder(shareDir.path());
+    const int checksBefore = editor().scanStatus()->checksStarted();
+    type("nameField", QStringLiteral("Menu"));
+    type("link.url", QStringLiteral("menu.example"));
+    // The scan check starts only once typing has paused: by then nothing
+    // has been drawn for sharing.
+    ASSERT_TRUE(waitFor([&] { return editor().scanStatus()->checksStarted() > checksBefore; }));
+    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
+
+    // What leaves is exactly what Export makes of the code at that moment.
+    const auto currentExport = [&] {
+        return exportData(content().format(), *content().matrix(), content().draft().style,
+                          content().exportSize());
+    };
+    const auto share = [&]() -> std::optional<QString> {
+        QTest::mouseClick(exportBarButton("shareButton"), Qt::LeftButton);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return std::nullopt;
+        menu->close();
+        return editor().exportBar()->shareFile();
+    };
+    const auto drag = [&]() -> std::optional<QString> {
+        std::unique_ptr<QMimeData> data(editor().preview()->createDragMimeData());
+        if (!data || data->urls().size() != 1)
+            return std::nullopt;
+        return data->urls().first().toLocalFile();
+    };
+    struct Row {
+        const char *name;
+        std::function<void()> edit;
+        std::function<std::optional<QString>()> leave;
+        const char *fileName;
+    };
+    const Row rows[] = {
+        {"shared", [] {}, share, "Menu.png"},
+        {"edited, then shared", [&] { type("link.url", QStringLiteral("/drinks")); }, share, "Menu.png"},
+        {"edited, then dragged", [&] { type("link.url", QStringLiteral("/food")); }, drag, "Menu.png"},
+        {"another format", [&] { editor().exportBar()->setFormat(ExportFormat::svg); }, share, "Menu.svg"},
+        {"another size", [&] { editor().setExportSize(256); }, drag, "Menu.svg"},
+        {"renamed", [&] { type("nameField", QStringLiteral(" card")); }, share, "Menu card.svg"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.edit();
+        const std::optional<QString> path = row.leave();
+        ASSERT_TRUE(path);
+        EXPECT_EQ(*path, folder.filePath(QString::fromLatin1(row.fileName)));
+        QFile file(*path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), currentExport());
+    }
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // A file that cannot be written is reported, and nothing is offered.
+    type("link.url", QStringLiteral("/late"));
+    {
+        const velmora::testing::FailingWrites failing(shareDir.path());
+        QTest::mouseClick(exportBarButton("shareButton"), Qt::LeftButton);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(drag());
+    }
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0], QStringLiteral("Couldn't make “Menu card.svg” to share."));
 }
 
 TEST_F(MainWindowTest, EachNewStoreErrorIsAlertedOnce)
