@@ -101,6 +101,10 @@ void alignFormLabels(QWidget *root)
     const auto forms = root->findChildren<QFormLayout *>();
     for (QFormLayout *form : forms) {
         form->setHorizontalSpacing(gap);
+        // Styles differ here (some keep pickers at their natural width and
+        // put labels at the top); the forms look one way under all of them.
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         for (int row = 0; row < form->rowCount(); ++row) {
             QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
             if (item && item->widget()) {
@@ -231,7 +235,15 @@ QWidget *CodeEditorView::buildOutputColumn()
     m_outputScroll = scrollingColumn(area, "codeEditor.outputScroll");
     // Whatever still does not fit scrolls rather than being cut off.
     m_outputScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_outputScroll->setMinimumWidth(narrowestOutputWidth);
+    // The narrowest column still shows its contents whole when they are
+    // stacked, also under a style with roomier controls.
+    stack->ensurePolished();
+    m_exportBar->setStacksActions(true);
+    const int stackedWidth = stack->minimumSizeHint().width() + 2 * narrowOutputPadding
+        + m_outputScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_outputScroll)
+        + 2 * m_outputScroll->frameWidth();
+    m_exportBar->setStacksActions(false);
+    m_outputScroll->setMinimumWidth(std::max(narrowestOutputWidth, stackedWidth));
     m_outputScroll->viewport()->installEventFilter(this);
     return m_outputScroll;
 }

@@ -59,9 +59,11 @@ ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
     m_sizePicker->setObjectName(QStringLiteral("sizePicker"));
     m_sizePicker->setAccessibleName(tr("Size"));
     m_sizePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // Size, unit and resolution stay together on one row, also when stacked.
+    // Size, unit and resolution share a row; stacked, they go one under
+    // another too, so that a narrow column never cuts them off.
     auto *sizeBox = new QWidget(this);
-    auto *sizeRow = new QHBoxLayout(sizeBox);
+    auto *sizeRow = new QBoxLayout(QBoxLayout::LeftToRight, sizeBox);
+    m_sizeRow = sizeRow;
     sizeRow->setContentsMargins(0, 0, 0, 0);
     sizeRow->setSpacing(6);
     sizeRow->addWidget(m_sizePicker);
@@ -266,6 +268,12 @@ void ExportBar::setStacksActions(bool stacks)
     m_actions->setDirection(stacks ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     // The format and size pickers go one under the other as well.
     m_pickers->setDirection(stacks ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_sizeRow->setDirection(stacks ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // Until the layouts run, the widgets report their old sizes to the
+    // layouts they sit in; the new ones count at once.
+    m_sizeRow->parentWidget()->updateGeometry();
+    layout()->invalidate();
+    updateGeometry();
 }
 
 void ExportBar::setCopiedDuration(std::chrono::milliseconds duration)

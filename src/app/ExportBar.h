@@ -82,8 +82,8 @@ public:
     /// The resolution of a printed PNG; 300 initially.
     void setDotsPerInch(double dotsPerInch);
 
-    /// True stacks the action buttons vertically (and the size picker under
-    /// the format picker), false puts them side by side.
+    /// True stacks the action buttons vertically (and the pickers one under
+    /// another), false puts them side by side.
     void setStacksActions(bool stacks);
     bool stacksActions() const { return m_stacksActions; }
 
@@ -149,6 +149,7 @@ private:
     QLabel *m_description = nullptr;
     QBoxLayout *m_actions = nullptr;
     QBoxLayout *m_pickers = nullptr;
+    QBoxLayout *m_sizeRow = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_share = nullptr;

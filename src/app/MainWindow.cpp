@@ -16,7 +16,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 namespace velmora {
 
@@ -53,6 +56,7 @@ MainWindow::MainWindow(CodeStore *store, StyleStore *styleStore, CommandBus *com
     setCentralWidget(m_content);
     buildMenus(commands, updater);
     resize(defaultSize);
+    fitToScreen();
 
     setWindowTitle(shownTitle(m_content->editor()->title()));
     connect(m_content, &ContentView::titleChanged, this,
@@ -160,6 +164,29 @@ void MainWindow::restoreWindowState()
     restoreGeometry(settings.value(geometryKey).toByteArray());
     if (auto *splitter = m_content->findChild<QSplitter *>(QStringLiteral("contentView.splitter")))
         splitter->restoreState(settings.value(splitterKey).toByteArray());
+    // Remembered on a larger screen, or on one that is gone.
+    fitToScreen();
+}
+
+void MainWindow::fitToScreen()
+{
+    const QScreen *shownOn = screen();
+    if (!shownOn)
+        return;
+    QRect available = shownOn->availableGeometry();
+    // Before the window is shown its frame is unknown; leave room for a
+    // title bar, as restoreGeometry does.
+    QStyleOptionTitleBar titleBar;
+    titleBar.initFrom(this);
+    titleBar.titleBarFlags = windowFlags();
+    titleBar.titleBarState = int(windowState());
+    const int frameHeight = isVisible() ? frameGeometry().height() - height()
+                                        : style()->pixelMetric(QStyle::PM_TitleBarHeight, &titleBar, this);
+    available.setTop(available.top() + frameHeight);
+    // Never below the minimum, where the layout would cut its controls off.
+    const QSize fitted = size().boundedTo(available.size()).expandedTo(minimumSizeHint());
+    if (fitted != size())
+        resize(fitted);
 }
 
 void MainWindow::saveWindowState() const

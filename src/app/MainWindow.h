@@ -31,6 +31,8 @@ public:
 
     /// Puts back the size, position and sidebar width remembered when the
     /// window last closed; keeps the defaults when nothing was remembered.
+    /// Either way the window fits the available area of its screen (but is
+    /// never smaller than its layout needs).
     void restoreWindowState();
     /// Remembers size, position and sidebar width for the next start.
     void saveWindowState() const;
@@ -50,6 +52,8 @@ protected:
 
 private:
     void buildMenus(CommandBus *commands, UpdateChecker *updater);
+    /// Shrinks the window to the available area of its screen.
+    void fitToScreen();
     void showAbout();
 
     ContentView *m_content = nullptr;

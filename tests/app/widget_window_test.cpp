@@ -30,6 +30,8 @@
 #include <QWheelEvent>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QScreen>
+#include <QSplitter>
 #include <QMenu>
 #include <QMenuBar>
 #include <QContextMenuEvent>
@@ -1084,7 +1086,9 @@ TEST_F(MainWindowTest, ANarrowWindowCutsNothingOffInTheOutputColumn)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         window.resize(std::max(row.width, window.minimumSizeHint().width()), 600);
-        QApplication::processEvents();
+        // Stacking changes the column's minimum, and the scroll area follows
+        // over a few rounds of layout.
+        EXPECT_TRUE(waitFor([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }));
         EXPECT_LE(window.width(), std::max(row.width, window.minimumSizeHint().width()));
         EXPECT_EQ(editor().exportBar()->stacksActions(), row.stacked);
         QWidget *content = scroll->widget();
@@ -1098,4 +1102,48 @@ TEST_F(MainWindowTest, ANarrowWindowCutsNothingOffInTheOutputColumn)
                   scroll->viewport()->width());
     }
     EXPECT_LE(window.minimumSizeHint().width(), 800) << "half of a 1600-px screen, 800x600 screens";
+}
+
+TEST_F(MainWindowTest, TheWindowIsRememberedAndAlwaysFitsItsScreen)
+{
+    const QRect available = window.screen()->availableGeometry();
+    const auto fits = [&](const MainWindow &shown) {
+        return shown.width() <= available.width() && shown.height() <= available.height()
+            && shown.width() >= shown.minimumSizeHint().width();
+    };
+    // The first size is the default only where the screen has room for it.
+    EXPECT_TRUE(fits(window)) << window.width() << "x" << window.height();
+    EXPECT_EQ(window.size(), MainWindow::defaultSize.boundedTo(window.size()));
+
+    auto *splitter = child<QSplitter>(content(), "contentView.splitter");
+    struct Row {
+        const char *name;
+        QSize size;          // as the window closed
+        QSize expected;      // as it opens again; empty: fitted to the screen
+    };
+    const int width = std::min(available.width(), 1000);
+    const Row rows[] = {
+        {"a size that fits comes back", QSize(width, 480), QSize(width, 480)},
+        {"remembered on a larger screen", available.size() + QSize(400, 300), QSize()},
+    };
+    // The narrowest sidebar: the default is wider on every screen.
+    const int sidebarWidth = sidebar().minimumWidth();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        window.resize(row.size);
+        splitter->setSizes({sidebarWidth, row.size.width() - sidebarWidth});
+        QApplication::processEvents();
+        ASSERT_EQ(sidebar().width(), sidebarWidth);
+        window.saveWindowState();
+
+        MainWindow again(&store, &styleStore, &bus, nullptr);
+        again.restoreWindowState();
+        again.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        if (row.expected.isEmpty())
+            EXPECT_TRUE(fits(again)) << again.width() << "x" << again.height();
+        else
+            EXPECT_EQ(again.size(), row.expected);
+        EXPECT_EQ(again.content()->sidebar()->width(), sidebarWidth);
+    }
 }
