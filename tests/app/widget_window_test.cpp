@@ -731,7 +731,13 @@ TEST(VelmoraApp, StartsUpWhenTheWindowFirstShows)
 {
     QTemporaryDir codes, styles;
     VelmoraApp app(QStringLiteral("1.0"), codes.path(), styles.path());
-    EXPECT_EQ(app.window()->size(), QSize(1060, 720));
+    // The default size, or less on a screen without room for it.
+    const QRect available = app.window()->screen()->availableGeometry();
+    EXPECT_EQ(app.window()->size(), QSize(1060, 720).boundedTo(app.window()->size()));
+    EXPECT_EQ(app.window()->size().boundedTo(available.size()), app.window()->size());
+    if (available.width() >= 1060 && available.height() >= 800) {
+        EXPECT_EQ(app.window()->size(), QSize(1060, 720));
+    }
     QSignalSpy finished(&app, &VelmoraApp::startupFinished);
     QTest::qWait(50);
     EXPECT_EQ(finished.count(), 0) << "nothing starts before the window shows";
