@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -37,7 +38,7 @@ constexpr int outputPadding = 28;
 // narrows, so that nothing in the column is cut off in a narrow window.
 constexpr int narrowOutputWidth = 480;
 constexpr int narrowOutputPadding = 12;
-constexpr int narrowestOutputWidth = 210;
+constexpr int narrowestOutputWidth = 190;
 constexpr int outputSpacing = 20;
 constexpr int previewRenderWidth = 1200;
 
@@ -90,10 +91,12 @@ namespace {
 
 // The name, content and style forms sit one under another: one label column
 // and one label-to-field gap for all of them keeps their fields on a single
-// edge. (A nested form otherwise takes its gap from its parent layout.)
+// edge. (A nested form otherwise takes its gap from its parent layout.) The
+// column is as wide as the longest word of a label: a longer label ("Error
+// correction") takes two lines rather than narrowing every field.
 void alignFormLabels(QWidget *root)
 {
-    QList<QWidget *> labels;
+    QList<QLabel *> labels;
     int width = 0;
     int gap = root->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
     if (gap < 0)
@@ -107,14 +110,20 @@ void alignFormLabels(QWidget *root)
         form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         for (int row = 0; row < form->rowCount(); ++row) {
             QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
-            if (item && item->widget()) {
-                labels.append(item->widget());
-                width = std::max(width, item->widget()->sizeHint().width());
-            }
+            auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+            if (!label)
+                continue;
+            labels.append(label);
+            const QFontMetrics metrics(label->font());
+            const QStringList words = label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString &word : words)
+                width = std::max(width, metrics.horizontalAdvance(word));
         }
     }
-    for (QWidget *label : labels)
-        label->setMinimumWidth(width);
+    for (QLabel *label : labels) {
+        label->setWordWrap(label->sizeHint().width() > width);
+        label->setFixedWidth(width);
+    }
 }
 
 } // namespace
@@ -168,7 +177,12 @@ QWidget *CodeEditorView::buildFormColumn(StyleStore *styles)
 
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("codeEditor.formColumn"));
-    column->setFixedWidth(formColumnWidth);
+    // Wider only where a style's controls need more room than usual: every
+    // picker shows its longest entry whole.
+    form->ensurePolished();
+    const int needed = form->minimumSizeHint().width()
+        + form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
+    column->setFixedWidth(std::max(formColumnWidth, needed));
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);

@@ -211,9 +211,8 @@ QComboBox *StyleEditor::addPicker(QFormLayout *form, const QString &label,
     auto *picker = new QComboBox(form->parentWidget());
     picker->setObjectName(QString::fromLatin1(objectName));
     picker->setAccessibleName(label);
-    // Long entries ("Medium — ~15% recoverable") elide rather than widen the column.
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    picker->setMinimumContentsLength(8);
+    // The closed picker shows its longest entry ("Medium — ~15% recoverable") whole.
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (Enum value : values)
         picker->addItem(text(value));
     form->addRow(label, picker);

@@ -1153,3 +1153,26 @@ TEST_F(MainWindowTest, TheWindowIsRememberedAndAlwaysFitsItsScreen)
         EXPECT_EQ(again.content()->sidebar()->width(), sidebarWidth);
     }
 }
+
+TEST_F(MainWindowTest, EveryPickerShowsItsLongestEntryWhole)
+{
+    chooseKind(PayloadKind::wifi);
+    QApplication::processEvents();
+    auto *form = child<QWidget>(editor(), "codeEditor.form");
+    const auto pickers = form->findChildren<QComboBox *>();
+    int checked = 0;
+    for (QComboBox *picker : pickers) {
+        if (!picker->isVisible())
+            continue;
+        SCOPED_TRACE(picker->objectName().toStdString());
+        // A picker as wide as its longest entry, in the same style and font.
+        QComboBox whole;
+        whole.setFont(picker->font());
+        whole.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (int i = 0; i < picker->count(); ++i)
+            whole.addItem(picker->itemIcon(i), picker->itemText(i));
+        EXPECT_GE(picker->width(), whole.sizeHint().width());
+        ++checked;
+    }
+    EXPECT_GE(checked, 5) << "kind, security, modules, corners, correction";
+}
