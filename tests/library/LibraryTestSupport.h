@@ -26,17 +26,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Readable QStrings and instants in test failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QDateTime &instant, std::ostream *out)
-{
-    *out << (instant.isValid() ? instant.toUTC().toString(Qt::ISODateWithMs).toStdString() : std::string("(invalid)"));
-}
-
 namespace velmora::testing {
 
 /// A clock for the stores that moves only when the test says so.
