@@ -2,7 +2,9 @@
 # The real application on a real X server, driven from the keyboard: Ctrl+N
 # and a typed link put the link in the window title; Ctrl+Q then meets the
 # save prompt, Escape keeps the window, and Discard quits cleanly without
-# writing the code. Every step waits for what it expects to see.
+# writing the code. Every step waits for what it expects to see, and a key
+# meant for a window that has only just appeared is sent again until it has
+# had its effect (a busy machine may show the window before it takes keys).
 # Usage: app_draft_prompt_test.sh path/to/velmora
 set -u
 app=$1
@@ -29,10 +31,30 @@ window() {
     done
     return 1
 }
+# Gives $1 the keyboard focus, waiting (a few seconds at most) until it has it.
+focus() {
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+}
+# True once no visible window matches $1, waiting up to about $2 tenths of a second.
+gone() {
+    for _ in $(seq "$2"); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# True once the application has exited, waiting up to about $1 tenths of a second.
+exited() {
+    for _ in $(seq "$1"); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
 "$APP" &
 pid=$!
 main=$(window "Empty link") || fail "the window did not show"
-xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+focus "$main"
 xdotool key --clearmodifiers ctrl+n
 xdotool type --delay 20 "menu.example/today"
 window "menu.example/today" >/dev/null || fail "the typed link is not in the window title"
@@ -40,20 +62,25 @@ window "menu.example/today" >/dev/null || fail "the typed link is not in the win
 xdotool key --clearmodifiers ctrl+q
 prompt=$(window "^Velmora\$") || fail "Ctrl+Q did not ask about the unsaved code"
 kill -0 "$pid" 2>/dev/null || fail "quit without asking"
-xdotool windowfocus "$prompt" 2>/dev/null
-xdotool key Escape
-for _ in $(seq 300); do
-    xdotool search --onlyvisible --name "^Velmora\$" >/dev/null 2>&1 || break
-    sleep 0.1
+closed=no
+for _ in $(seq 15); do
+    focus "$prompt"
+    xdotool key Escape
+    if gone "^Velmora\$" 20; then closed=yes; break; fi
 done
+[ "$closed" = yes ] || fail "Escape did not close the save prompt"
 kill -0 "$pid" 2>/dev/null || fail "Cancel quit the application"
 window "menu.example/today" >/dev/null || fail "Cancel lost the draft"
 
-xdotool windowfocus "$main" 2>/dev/null
+focus "$main"
 xdotool key --clearmodifiers ctrl+q
 prompt=$(window "^Velmora\$") || fail "the second Ctrl+Q did not ask"
-xdotool windowfocus "$prompt" 2>/dev/null
-xdotool key --clearmodifiers alt+d
+for _ in $(seq 15); do
+    focus "$prompt"
+    xdotool key --clearmodifiers alt+d
+    exited 20 && break
+done
+exited 1 || fail "Discard did not quit"
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || { echo "velmora exited with $status after Discard" >&2; exit 1; }
