@@ -283,6 +283,7 @@ void CodeEditorView::setMatrix(const std::optional<QRMatrix> &matrix)
     m_matrix = matrix;
     m_preview->setMatrix(matrix);
     m_exportBar->setMatrix(matrix);
+    m_styleEditor->setMatrix(matrix);
     refreshSaveState();
     refreshShareFile();
 }

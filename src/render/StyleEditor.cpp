@@ -139,6 +139,17 @@ void StyleEditor::setStyle(const QRStyle &style)
     refreshAll();
 }
 
+void StyleEditor::setMatrix(const std::optional<QRMatrix> &matrix)
+{
+    if (matrix == m_matrix)
+        return;
+    m_matrix = matrix;
+    const bool was = m_refreshing;
+    m_refreshing = true;
+    showDependents();
+    m_refreshing = was;
+}
+
 void StyleEditor::refreshAll()
 {
     const bool was = m_refreshing;
@@ -303,6 +314,14 @@ void StyleEditor::buildShapeSection()
               static_cast<QString (*)(ModuleShape)>(&displayName), &QRStyle::moduleShape);
     addPicker(form, tr("Corners"), "eyeShapePicker", allEyeShapes,
               static_cast<QString (*)(EyeShape)>(&displayName), &QRStyle::eyeShape);
+    addWarning(
+        form, "eyeShapeNote",
+        [](const QRStyle &s) -> std::optional<QString> {
+            if (auto note = roundedEyesNote(s))
+                return note->message;
+            return std::nullopt;
+        },
+        QStringLiteral("info.circle"), true);
 }
 
 void StyleEditor::buildColorSection()
@@ -423,8 +442,9 @@ void StyleEditor::buildLogoSection()
 
     addWarning(
         form, "logoWarning",
-        [](const QRStyle &s) -> std::optional<QString> {
-            if (auto warning = logoCovers(s))
+        [this](const QRStyle &s) -> std::optional<QString> {
+            // Exact for the symbol on show; an estimate before there is one.
+            if (auto warning = m_matrix ? logoCovers(s, *m_matrix) : logoCovers(s))
                 return warning->message;
             return std::nullopt;
         },

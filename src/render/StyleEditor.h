@@ -9,12 +9,14 @@
 
 #include "render/LogoImport.h"
 #include "render/QRStyle.h"
+#include "symbol/QRMatrix.h"
 
 #include <QFutureWatcher>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -41,6 +43,11 @@ public:
 
     /// Shows `style` in every control without emitting styleChanged.
     void setStyle(const QRStyle &style);
+
+    /// The symbol the style is drawn on; with it the logo warning counts
+    /// exactly what the plate costs that symbol, without it the warning
+    /// estimates from the plate's area.
+    void setMatrix(const std::optional<QRMatrix> &matrix);
 
     /// The presets row; null without a style store.
     StylePresetRow *presetRow() const { return m_presetRow; }
@@ -105,6 +112,7 @@ private:
     void finishLogoImport();
 
     QRStyle m_style;
+    std::optional<QRMatrix> m_matrix;
     bool m_refreshing = false;
     QVBoxLayout *m_sections = nullptr;
     std::vector<std::function<void()>> m_refreshers;

@@ -1,8 +1,10 @@
 // The style editor's controls, driven as a user would.
 
 #include "render/StyleEditor.h"
+#include "render/StyleChecks.h"
 
 #include "support/ChildWidget.h"
+#include "symbol/MatrixGenerator.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -300,4 +302,46 @@ TEST(StyleEditorWidget, WheelOverAnUnfocusedControlLeavesItAlone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return stepper->hasFocus(); }));
     wheel();
     EXPECT_EQ(editor->style().quietZone, 5);
+}
+
+TEST(StyleEditorWidget, TheLogoWarningCountsWhatThePlateCostsTheSymbolOnShow)
+{
+    // A large logo at level Q: its plate's area looks affordable, but over
+    // this symbol it takes more codewords from one block than Q restores.
+    const QString text = QStringLiteral("https://velmora.example/");
+    QRStyle style;
+    style.correction = Correction::quartile;
+    style.logoData = pngBytes(Qt::red);
+    style.logoScale = 0.34;
+    StyleEditor editor;
+    editor.setStyle(style);
+    EXPECT_FALSE(shown(row(editor, "logoWarning"))) << "no symbol yet: the area estimate";
+
+    editor.setMatrix(generateMatrix(text, Correction::quartile));
+    EXPECT_TRUE(shown(row(editor, "logoWarning")));
+
+    // A smaller logo fits the same symbol.
+    style.logoScale = 0.2;
+    editor.setStyle(style);
+    EXPECT_FALSE(shown(row(editor, "logoWarning")));
+
+    style.logoScale = 0.34;
+    editor.setStyle(style);
+    EXPECT_TRUE(shown(row(editor, "logoWarning")));
+    editor.setMatrix(std::nullopt);
+    EXPECT_FALSE(shown(row(editor, "logoWarning")));
+}
+
+TEST(StyleEditorWidget, RoundedEyesCarryANoteForSimpleScanners)
+{
+    StyleEditor editor;
+    for (const EyeShape eyes : allEyeShapes) {
+        SCOPED_TRACE(storedValue(eyes).toStdString());
+        picker(editor, "eyeShapePicker")->setCurrentIndex(static_cast<int>(eyes));
+        ASSERT_EQ(editor.style().eyeShape, eyes);
+        EXPECT_EQ(shown(row(editor, "eyeShapeNote")), eyes != EyeShape::square);
+        if (eyes != EyeShape::square) {
+            EXPECT_EQ(child<QLabel>(editor, "eyeShapeNote.text")->text(), roundedEyesNote(editor.style())->message);
+        }
+    }
 }
