@@ -1294,6 +1294,10 @@
         <source>Couldn&apos;t make “%1” to share.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Couldn&apos;t show “%1”: no application on this system opens folders.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::LibrarySidebar</name>

@@ -11,6 +11,9 @@
 #include <QClipboard>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
@@ -396,9 +399,8 @@ QMenu *ExportBar::createShareMenu()
             data->setData(QMimeDatabase().mimeTypeForFile(file).name(), contents.readAll());
         QGuiApplication::clipboard()->setMimeData(data);
     });
-    connect(menu->addAction(tr("Show in Files")), &QAction::triggered, menu, [file] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
-    });
+    connect(menu->addAction(tr("Show in Files")), &QAction::triggered, this,
+            [this, file] { showInFiles(file); });
     const QString mailer = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (!mailer.isEmpty()) {
         connect(menu->addAction(tr("Email…")), &QAction::triggered, menu, [mailer, file] {
@@ -406,6 +408,35 @@ QMenu *ExportBar::createShareMenu()
         });
     }
     return menu;
+}
+
+void ExportBar::showInFiles(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openFolder(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    // Asynchronous: a file manager that is started for the call may take a while.
+    auto *reply = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(reply, &QDBusPendingCallWatcher::finished, this,
+            [this, folder](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                if (finished->isError())
+                    openFolder(folder);
+            });
+}
+
+void ExportBar::openFolder(const QString &folder)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        emit shareProblem(tr("Couldn't show “%1”: no application on this system opens folders.")
+                              .arg(QFileInfo(folder).fileName()));
 }
 
 void ExportBar::shareClicked()

@@ -106,8 +106,9 @@ public:
     void setCopiedDuration(std::chrono::milliseconds duration);
 
     /// The menu the Share button opens for the share file: "Open", "Copy
-    /// File", "Show in Files", and "Email…" when xdg-email is installed. Null without a share
-    /// file; the caller owns it.
+    /// File", "Show in Files" (selected in the file manager where it offers
+    /// that, else its folder opened), and "Email…" when xdg-email is
+    /// installed. Null without a share file; the caller owns it.
     QMenu *createShareMenu();
 
 signals:
@@ -125,6 +126,10 @@ private:
     QWidget *buildFormatPicker();
     void copyClicked();
     void shareClicked();
+    /// Asks the file manager to show `file` selected (the freedesktop
+    /// FileManager1 call); opens its folder where no file manager answers.
+    void showInFiles(const QString &file);
+    void openFolder(const QString &folder);
     void setJustCopied(bool copied);
     void refreshFormat();
     void refreshSizes();

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDBusConnection>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -61,6 +62,20 @@ struct ScopedEnv {
     ~ScopedEnv() { qputenv(name, old); }
     const char *name;
     QByteArray old;
+};
+
+// Answers the freedesktop file manager call and remembers what it was asked to show.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public slots:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        Q_UNUSED(startupId);
+        shown << uris;
+    }
 };
 
 } // namespace
@@ -339,3 +354,43 @@ TEST(ExportBarWidget, LargePngsAreMadeOffTheUiThreadWithProgress)
     EXPECT_FALSE(bar.isExporting());
     EXPECT_EQ(exports.count(), 2);
 }
+
+TEST(ExportBarWidget, ShowInFilesSelectsTheFileOrOpensItsFolder)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus; CTest runs this once more on a private one";
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Menu.png"));
+    ExportBar bar;
+    bar.setMatrix(sampleMatrix());
+    bar.setShareFile(file);
+    QSignalSpy problems(&bar, &ExportBar::shareProblem);
+    ScopedEnv path("PATH", QFile::encodeName(folder.path())); // nothing here opens a folder
+    const auto showInFiles = [&] {
+        std::unique_ptr<QMenu> menu(bar.createShareMenu());
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->actions().at(2)->text(), QStringLiteral("Show in Files"));
+        menu->actions().at(2)->trigger();
+    };
+
+    // No file manager answers on the bus: the folder is opened instead, and
+    // here nothing can open it, which the window is told.
+    showInFiles();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return problems.count() == 1; }, 10000));
+    EXPECT_TRUE(problems.at(0).at(0).toString().startsWith(QStringLiteral("Couldn't show")));
+
+    // A file manager answers: it is asked to select the file.
+    FakeFileManager fileManager;
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    const QString object = QStringLiteral("/org/freedesktop/FileManager1");
+    ASSERT_TRUE(bus.registerObject(object, &fileManager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(service));
+    showInFiles();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 10000));
+    EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(file).toString()});
+    bus.unregisterService(service);
+    bus.unregisterObject(object);
+}
+
+#include "widget_export_bar_test.moc"
