@@ -50,6 +50,9 @@ QScrollArea *scrollingColumn(QWidget *content, const char *objectName)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
+    // Not a Tab stop of its own: it would show no focus, and it scrolls to
+    // whichever of its controls takes the focus anyway.
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 

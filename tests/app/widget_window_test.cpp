@@ -1176,3 +1176,25 @@ TEST_F(MainWindowTest, EveryPickerShowsItsLongestEntryWhole)
     }
     EXPECT_GE(checked, 5) << "kind, security, modules, corners, correction";
 }
+
+TEST_F(MainWindowTest, TabFollowsTheReadingOrder)
+{
+    type("link.url", QStringLiteral("menu.example"));
+    // From the top of the sidebar down, then the form column, its save bar
+    // and the output column; then round again.
+    const QStringList expected = {
+        "sidebar.search", "sidebar.list", "nameField", "kindPicker", "link.url",
+        "stylePresetButton", "moduleShapePicker", "eyeShapePicker", "foregroundField",
+        "gradientToggle", "transparentToggle", "backgroundField", "addLogoButton",
+        "correctionPicker", "quietZoneStepper", "actionBar.save", "format.png", "sizePicker",
+        "unitPicker", "exportButton", "copyButton", "shareButton", "encoded.copy", "encoded.text",
+        "sidebar.new", "sidebar.search",
+    };
+    child<QWidget>(sidebar(), "sidebar.new")->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    EXPECT_EQ(reached, expected);
+}
