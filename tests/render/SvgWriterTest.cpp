@@ -1,7 +1,7 @@
 #include "render/SvgWriter.h"
 
 #include "render/ModuleGeometry.h"
-#include "render/geometry_test_matrix.h"
+#include "render/GeometryTestMatrix.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "render/ModuleGeometry.h"
 
-#include "render/geometry_test_matrix.h"
+#include "render/GeometryTestMatrix.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // PDF pages from pdfData, checked with poppler's tools: page count and exact
 // size, background, and that modules stay vector paths.
 
-#include "raster_fixtures.h"
+#include "RasterFixtures.h"
 
 #include "render/PdfWriter.h"
 #include "render/RasterRenderer.h"

@@ -1,7 +1,7 @@
 // Bitmaps from renderImage: placement, colours, gradient direction, eye
 // rings, logo plate and cut-out, and the sizes the renderer refuses.
 
-#include "raster_fixtures.h"
+#include "RasterFixtures.h"
 
 #include "render/RasterRenderer.h"
 #include "render/SymbolPainter.h"

@@ -6,7 +6,7 @@
 //
 // There is no list of expected misses: every look reads in both readers.
 
-#include "raster_fixtures.h"
+#include "RasterFixtures.h"
 
 #include "content/SampleLibrary.h"
 #include "render/PdfWriter.h"

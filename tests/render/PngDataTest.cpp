@@ -2,7 +2,7 @@
 // depth), pixels that read back exactly as Qt's own writer gives them, and
 // colours that match what the SVG writes.
 
-#include "raster_fixtures.h"
+#include "RasterFixtures.h"
 
 #include "render/ExportFormat.h"
 #include "render/PngData.h"

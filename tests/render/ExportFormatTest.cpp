@@ -1,7 +1,7 @@
 // Export formats: their names and labels, the bytes exportData gives for
 // each, and writing an ExportDocument to disk.
 
-#include "raster_fixtures.h"
+#include "RasterFixtures.h"
 
 #include "render/ExportFormat.h"
 #include "render/PdfWriter.h"

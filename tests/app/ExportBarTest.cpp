@@ -393,4 +393,4 @@ TEST(ExportBarWidget, ShowInFilesSelectsTheFileOrOpensItsFolder)
     bus.unregisterObject(object);
 }
 
-#include "widget_export_bar_test.moc"
+#include "ExportBarTest.moc"
