@@ -7,8 +7,8 @@
 
 #include "BenchFixtures.h"
 
-#include "app/ColorField.h"
-#include "app/ColorPickerPopover.h"
+#include "render/ColorField.h"
+#include "render/ColorPickerPopover.h"
 #include "library/ItemFiles.h"
 #include "library/StarterStyles.h"
 #include "library/StyleStore.h"

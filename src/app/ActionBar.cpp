@@ -1,6 +1,6 @@
 #include "app/ActionBar.h"
 
-#include "app/PanelHeader.h"
+#include "kit/PanelHeader.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/CodeRow.h"
 
 #include "app/CodeListModel.h"
-#include "app/PanelHeader.h"
-#include "app/SymbolIcons.h"
+#include "kit/PanelHeader.h"
+#include "kit/SymbolIcons.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "app/EncodedTextBlock.h"
 
-#include "app/PanelHeader.h"
+#include "kit/PanelHeader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "app/ExportBar.h"
 
-#include "app/PanelHeader.h"
-#include "app/SymbolIcons.h"
+#include "kit/PanelHeader.h"
+#include "kit/SymbolIcons.h"
 
 #include <QBoxLayout>
 #include <QMimeDatabase>

@@ -2,9 +2,9 @@
 
 #include "app/CodeListModel.h"
 #include "app/CodeRow.h"
-#include "app/PanelHeader.h"
-#include "app/SymbolIcons.h"
-#include "app/ThumbnailCache.h"
+#include "kit/PanelHeader.h"
+#include "kit/SymbolIcons.h"
+#include "render/ThumbnailCache.h"
 #include "library/CodeStore.h"
 
 #include <QAction>

@@ -4,9 +4,9 @@
 #include "app/CommandBus.h"
 #include "app/ContentView.h"
 #include "app/LibrarySidebar.h"
-#include "app/SymbolIcons.h"
+#include "kit/SymbolIcons.h"
 #include "app/UpdateChecker.h"
-#include "app/WheelGuard.h"
+#include "kit/WheelGuard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "content/PayloadEditor.h"
 
-#include "app/PanelHeader.h"
-#include "app/SymbolIcons.h"
+#include "kit/PanelHeader.h"
+#include "kit/SymbolIcons.h"
 #include "content/PayloadEncoding.h"
 #include "content/PayloadFields.h"
 #include "content/PayloadKind.h"

@@ -1,7 +1,7 @@
 #include "render/CodePreview.h"
 
-#include "app/PanelHeader.h"
-#include "app/SymbolIcons.h"
+#include "kit/PanelHeader.h"
+#include "kit/SymbolIcons.h"
 #include "render/Checkerboard.h"
 #include "render/RasterRenderer.h"
 
@@ -35,7 +35,7 @@ QPixmap symbolPixmap(const QString &name, int side, const QColor &color, qreal r
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintSymbol(painter, QRectF(0, 0, side, side), name, color);
+    paintIcon(painter, QRectF(0, 0, side, side), name, color);
     return pixmap;
 }
 
@@ -268,7 +268,7 @@ QPixmap CodePreview::dragPixmap() const
     painter.setBrush(background);
     painter.drawRoundedRect(QRectF(QPointF(0, 0), size), 8, 8);
     const QColor text = palette().color(QPalette::WindowText);
-    paintSymbol(painter, QRectF(padding, padding, symbolSide, symbolSide), qrcodeSymbol, text);
+    paintIcon(painter, QRectF(padding, padding, symbolSide, symbolSide), qrcodeSymbol, text);
     painter.setPen(text);
     painter.setFont(font());
     painter.drawText(QRectF(padding * 2 + symbolSide, 0, size.width() - padding * 2 - symbolSide,

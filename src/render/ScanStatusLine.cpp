@@ -1,6 +1,6 @@
 #include "render/ScanStatusLine.h"
 
-#include "app/SymbolIcons.h"
+#include "kit/SymbolIcons.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <QFuture>

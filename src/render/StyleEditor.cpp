@@ -1,10 +1,10 @@
 #include "render/StyleEditor.h"
 
-#include "app/ColorField.h"
-#include "app/PanelHeader.h"
-#include "app/StylePresetRow.h"
-#include "app/SymbolIcons.h"
-#include "app/WheelGuard.h"
+#include "render/ColorField.h"
+#include "kit/PanelHeader.h"
+#include "render/StylePresetRow.h"
+#include "kit/SymbolIcons.h"
+#include "kit/WheelGuard.h"
 #include "render/StyleChecks.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The colour field and its picker popup, driven with the mouse and keyboard.
 
-#include "app/ColorField.h"
-#include "app/ColorPickerPopover.h"
+#include "render/ColorField.h"
+#include "render/ColorPickerPopover.h"
 #include "support/ChildWidget.h"
 
 #include <QAbstractButton>

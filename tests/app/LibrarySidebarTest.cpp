@@ -5,7 +5,7 @@
 #include "app/CodeListModel.h"
 #include "app/CodeRow.h"
 #include "app/LibrarySidebar.h"
-#include "app/ThumbnailCache.h"
+#include "render/ThumbnailCache.h"
 #include "content/PayloadEncoding.h"
 #include "library/CodeStore.h"
 

@@ -2,8 +2,8 @@
 // reaches the live preview; only the correction level builds a new matrix.
 
 #include "app/CodeEditorView.h"
-#include "app/ColorField.h"
-#include "app/ColorPickerPopover.h"
+#include "render/ColorField.h"
+#include "render/ColorPickerPopover.h"
 #include "app/CommandBus.h"
 #include "app/ContentView.h"
 #include "library/CodeStore.h"

@@ -1,10 +1,10 @@
 // The style presets row, its save prompt and the style manager, on a real
 // style store in a throw-away folder.
 
-#include "app/StyleManagerSheet.h"
-#include "app/StylePresetRow.h"
-#include "app/StyleSwatch.h"
-#include "app/ThumbnailCache.h"
+#include "render/StyleManagerSheet.h"
+#include "render/StylePresetRow.h"
+#include "render/StyleSwatch.h"
+#include "render/ThumbnailCache.h"
 #include "cli/CliRun.h"
 #include "library/ItemFiles.h"
 #include "library/StyleStore.h"

@@ -1,8 +1,8 @@
 // Symbol icons draw something for every name the app uses, in the palette's
 // text colour; the panel header shows its title in upper case with an accessory.
 
-#include "app/PanelHeader.h"
-#include "app/SymbolIcons.h"
+#include "kit/PanelHeader.h"
+#include "kit/SymbolIcons.h"
 
 #include <QApplication>
 #include <QImage>
@@ -69,7 +69,7 @@ TEST(SymbolIcons, UnknownNamesGiveNothing)
     QImage canvas(16, 16, QImage::Format_ARGB32);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
-    EXPECT_FALSE(paintSymbol(painter, QRectF(0, 0, 16, 16), QStringLiteral("nope"), Qt::black));
+    EXPECT_FALSE(paintIcon(painter, QRectF(0, 0, 16, 16), QStringLiteral("nope"), Qt::black));
     painter.end();
     EXPECT_EQ(opaquePixels(canvas), 0);
 }

@@ -1,4 +1,4 @@
-#include "app/WheelGuard.h"
+#include "kit/WheelGuard.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>

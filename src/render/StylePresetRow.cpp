@@ -1,8 +1,8 @@
-#include "app/StylePresetRow.h"
+#include "render/StylePresetRow.h"
 
-#include "app/StyleManagerSheet.h"
-#include "app/StyleSwatch.h"
-#include "app/ThumbnailCache.h"
+#include "render/StyleManagerSheet.h"
+#include "render/StyleSwatch.h"
+#include "render/ThumbnailCache.h"
 #include "library/StyleStore.h"
 
 #include <QDialog>

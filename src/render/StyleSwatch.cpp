@@ -1,4 +1,4 @@
-#include "app/StyleSwatch.h"
+#include "render/StyleSwatch.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -4,7 +4,7 @@
 // so presets differ only by their look. Bitmaps come from a shared
 // ThumbnailCache (never transparent, at least a 2-module margin).
 
-#include "app/ThumbnailCache.h"
+#include "render/ThumbnailCache.h"
 #include "render/QRStyle.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/ThumbnailCache.h"
+#include "render/ThumbnailCache.h"
 
 #include "content/PayloadEncoding.h"
 #include "render/RasterRenderer.h"

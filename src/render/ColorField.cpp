@@ -1,6 +1,6 @@
-#include "app/ColorField.h"
+#include "render/ColorField.h"
 
-#include "app/ColorPickerPopover.h"
+#include "render/ColorPickerPopover.h"
 
 #include <QPainter>
 #include <QPainterPath>

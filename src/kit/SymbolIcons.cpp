@@ -1,4 +1,4 @@
-#include "app/SymbolIcons.h"
+#include "kit/SymbolIcons.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -283,7 +283,7 @@ public:
             color = palette.color(QPalette::Disabled, QPalette::WindowText);
         else if (mode == QIcon::Selected)
             color = palette.color(QPalette::Active, QPalette::HighlightedText);
-        paintSymbol(*painter, rect, m_symbol, color);
+        paintIcon(*painter, rect, m_symbol, color);
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -337,7 +337,7 @@ QIcon symbolIcon(const QString &symbolName)
     return QIcon::fromTheme(themeName, drawnSymbolIcon(symbolName));
 }
 
-bool paintSymbol(QPainter &painter, const QRectF &rect, const QString &symbolName,
+bool paintIcon(QPainter &painter, const QRectF &rect, const QString &symbolName,
                  const QColor &color)
 {
     const std::optional<Drawing> d = drawing(symbolName);

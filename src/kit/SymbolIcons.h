@@ -35,7 +35,7 @@ QIcon drawnSymbolIcon(const QString &symbolName);
 /// Paints our drawing of `symbolName` in `color`, fitted into the square
 /// centred in `rect` (device-independent pixels). Returns false and paints
 /// nothing for an unknown name.
-bool paintSymbol(QPainter &painter, const QRectF &rect, const QString &symbolName,
+bool paintIcon(QPainter &painter, const QRectF &rect, const QString &symbolName,
                  const QColor &color);
 
 } // namespace velmora

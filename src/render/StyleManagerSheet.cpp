@@ -1,9 +1,9 @@
-#include "app/StyleManagerSheet.h"
+#include "render/StyleManagerSheet.h"
 
-#include "app/PanelHeader.h"
-#include "app/StylePresetRow.h"
-#include "app/StyleSwatch.h"
-#include "app/SymbolIcons.h"
+#include "kit/PanelHeader.h"
+#include "render/StylePresetRow.h"
+#include "render/StyleSwatch.h"
+#include "kit/SymbolIcons.h"
 #include "library/StyleStore.h"
 
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "app/PanelHeader.h"
+#include "kit/PanelHeader.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

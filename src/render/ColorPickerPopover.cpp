@@ -1,4 +1,4 @@
-#include "app/ColorPickerPopover.h"
+#include "render/ColorPickerPopover.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
