@@ -1345,6 +1345,10 @@
         <source>No Results for “%1”</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Loading…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::MainWindow</name>

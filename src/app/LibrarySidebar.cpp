@@ -146,6 +146,7 @@ LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent) : QWidget(pare
     });
     if (store) {
         connect(store, &CodeStore::codesChanged, this, &LibrarySidebar::updateStatePanels);
+        connect(store, &CodeStore::loaded, this, &LibrarySidebar::updateStatePanels);
         connect(store, &CodeStore::unreadableFilesChanged, this, &LibrarySidebar::updateUnreadableNotice);
     }
     updateStatePanels();
@@ -382,6 +383,10 @@ void LibrarySidebar::updateStatePanels()
     const bool noResults = !empty && m_model->rowCount() == 0;
     if (noResults)
         m_noResults.title->setText(tr("No Results for “%1”").arg(m_query.trimmed()));
+    // An empty list while the library is still being read says so.
+    const bool loading = m_store && !m_store->isLoaded();
+    m_emptyState.title->setText(loading ? tr("Loading…") : tr("No saved codes"));
+    m_emptyState.description->setVisible(!loading);
     m_emptyState.panel->setVisible(empty);
     m_noResults.panel->setVisible(noResults);
 }

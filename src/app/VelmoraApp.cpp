@@ -42,7 +42,8 @@ VelmoraApp::VelmoraApp(const QString &version, const QString &codesFolder,
                                     result.message());
             });
     m_updater->checkAtLaunch();
-    m_store = new CodeStore(codesFolder, this);
+    // The window shows at once; the library fills in when it has been read.
+    m_store = new CodeStore(codesFolder, this, Loading::inBackground);
     m_styleStore = new StyleStore(stylesFolder, this);
     m_commands = new CommandBus(this);
 

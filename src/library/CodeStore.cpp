@@ -28,7 +28,7 @@ QString searchableEncoding(const QRPayload &payload)
 
 } // namespace
 
-CodeStore::CodeStore(const QString &folder, QObject *parent)
+CodeStore::CodeStore(const QString &folder, QObject *parent, Loading loading)
     : QObject(parent)
     , m_folder(this, folder.isEmpty() ? localFolder(QString::fromLatin1(SavedCode::folderName)) : folder,
                ItemFolderEvents{
@@ -37,7 +37,12 @@ CodeStore::CodeStore(const QString &folder, QObject *parent)
                    [this](const QString &directory) { emit directoryChanged(directory); },
                    [this] { emit isSyncedChanged(true); },
                    [this] { emit unreadableFilesChanged(); },
-               })
+                   [this] { emit loaded(); },
+               },
+               loading,
+               // Search texts are built with the read, off the main thread,
+               // so the first search does not build them all.
+               {&CodeStore::searchEntries, [this](SearchCache cache) { m_searchCache.insert(cache); }})
 {
     migrateLegacyLibrary(m_folder.directory());
     m_folder.load();
@@ -93,19 +98,31 @@ SavedCode CodeStore::duplicate(SavedCode code)
     return code;
 }
 
+CodeStore::SearchEntry CodeStore::searchEntry(const SavedCode &code)
+{
+    const QString summaryText = summary(code.payload);
+    const QString encoding = searchableEncoding(code.payload);
+    const QString kindTitle = title(code.payload.kind);
+    QString text;
+    text.reserve(code.name.size() + summaryText.size() + encoding.size() + kindTitle.size() + 3);
+    text.append(code.name).append(u'\n').append(summaryText).append(u'\n').append(encoding).append(u'\n').append(kindTitle);
+    return SearchEntry{code.name, code.payload, std::move(text).toLower()};
+}
+
+CodeStore::SearchCache CodeStore::searchEntries(const QList<SavedCode> &codes)
+{
+    SearchCache cache;
+    cache.reserve(codes.size());
+    for (const SavedCode &code : codes)
+        cache.insert(code.id, searchEntry(code));
+    return cache;
+}
+
 const QString &CodeStore::searchText(const SavedCode &code) const
 {
     auto entry = m_searchCache.find(code.id);
-    if (entry == m_searchCache.end() || entry->name != code.name || entry->payload != code.payload) {
-        const QString summaryText = summary(code.payload);
-        const QString encoding = searchableEncoding(code.payload);
-        const QString kindTitle = title(code.payload.kind);
-        QString text;
-        text.reserve(code.name.size() + summaryText.size() + encoding.size() + kindTitle.size() + 3);
-        text.append(code.name).append(u'\n').append(summaryText).append(u'\n').append(encoding).append(u'\n').append(kindTitle);
-        text = std::move(text).toLower();
-        entry = m_searchCache.insert(code.id, SearchEntry{code.name, code.payload, text});
-    }
+    if (entry == m_searchCache.end() || entry->name != code.name || entry->payload != code.payload)
+        entry = m_searchCache.insert(code.id, searchEntry(code));
     return entry->text;
 }
 

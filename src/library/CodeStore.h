@@ -26,12 +26,18 @@ class CodeStore : public QObject {
 
 public:
     /// Opens `folder`, or the local codes folder when empty; imports a legacy
-    /// "library.json" beside it once, then loads every readable code.
-    explicit CodeStore(const QString &folder = {}, QObject *parent = nullptr);
+    /// "library.json" beside it once, then loads every readable code: before
+    /// the constructor returns, or with Loading::inBackground on a worker
+    /// thread (isLoaded and loaded() tell when the list is in; saves and
+    /// deletes made meanwhile are kept). The window loads in the background
+    /// so that it shows at once however large the library.
+    explicit CodeStore(const QString &folder = {}, QObject *parent = nullptr, Loading loading = Loading::now);
     ~CodeStore() override;
 
     /// The library: loaded codes in file-name order, new ones in front.
     const QList<SavedCode> &codes() const { return m_folder.items(); }
+    /// False until the first read of the folder is in codes().
+    bool isLoaded() const { return m_folder.isLoaded(); }
     /// True once the store has moved to the synchronised folder; never false again.
     bool isSynced() const { return m_folder.isSynced(); }
     /// The message of the last failed write or delete; empty until the first
@@ -84,7 +90,8 @@ public:
     /// Puts a fresh set of the nine sample codes in front and writes them.
     void addSamples();
 
-    /// Reads the folder again; notifies only when the list differs.
+    /// Reads the folder again (in the background when the store loads there);
+    /// notifies only when the list differs.
     void reload();
 
 signals:
@@ -93,19 +100,23 @@ signals:
     void lastErrorChanged(const QString &lastError);
     void directoryChanged(const QString &directory);
     void unreadableFilesChanged();
+    /// The first read of the folder is in codes().
+    void loaded();
 
 private:
-    const QString &searchText(const SavedCode &code) const;
-
-    ItemFolder<SavedCode> m_folder;
-    Clock m_clock = systemClock();
-
     struct SearchEntry {
         QString name;
         QRPayload payload;
         QString text;
     };
-    mutable QHash<QUuid, SearchEntry> m_searchCache; ///< lower-cased search texts by id
+    using SearchCache = QHash<QUuid, SearchEntry>;
+    static SearchEntry searchEntry(const SavedCode &code);
+    static SearchCache searchEntries(const QList<SavedCode> &codes);
+    const QString &searchText(const SavedCode &code) const;
+
+    ItemFolder<SavedCode, SearchCache> m_folder;
+    Clock m_clock = systemClock();
+    mutable SearchCache m_searchCache; ///< lower-cased search texts by id
 };
 
 } // namespace velmora

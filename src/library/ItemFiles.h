@@ -26,9 +26,11 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <atomic>
 #include <functional>
 #include <new>
 #include <optional>
@@ -149,8 +151,12 @@ struct LoadedItems {
 /// Every readable record of `folder` and every record-named file that could
 /// not be read or decoded. Not de-duplicated: two files carrying one "id"
 /// give two records. Stale temporaries of dead writers are removed first.
+/// Once `stop` turns true the remaining files are passed over (the result is
+/// then incomplete and only good to be thrown away). A large folder is read
+/// on the threads of `pool`, the global pool when null.
 template <LibraryItem Item>
-LoadedItems<Item> loadItemsReporting(const QString &folder)
+LoadedItems<Item> loadItemsReporting(const QString &folder, const std::atomic_bool *stop = nullptr,
+                                     QThreadPool *pool = nullptr)
 {
     removeStaleTemporaries(folder, Item::fileExtension);
     const QStringList paths = itemFilePaths(folder, Item::fileExtension);
@@ -158,8 +164,10 @@ LoadedItems<Item> loadItemsReporting(const QString &folder)
         std::optional<Item> item;
         QString reason;
     };
-    const auto load = [](const QString &path) -> Outcome {
+    const auto load = [stop](const QString &path) -> Outcome {
         Outcome outcome;
+        if (stop && stop->load(std::memory_order_relaxed))
+            return outcome;
         if (const auto bytes = readRecordFile(path, &outcome.reason))
             outcome.item = decodeItem<Item>(*bytes, &outcome.reason);
         return outcome;
@@ -172,7 +180,7 @@ LoadedItems<Item> loadItemsReporting(const QString &folder)
         for (const QString &path : paths)
             outcomes.append(load(path));
     } else {
-        outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(paths, load);
+        outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(pool ? pool : QThreadPool::globalInstance(), paths, load);
     }
     LoadedItems<Item> loaded;
     loaded.items.reserve(outcomes.size());

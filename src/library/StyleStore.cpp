@@ -18,6 +18,7 @@ StyleStore::StyleStore(const QString &folder, QObject *parent)
                    [this](const QString &directory) { emit directoryChanged(directory); },
                    [this] { emit isSyncedChanged(true); },
                    {},
+                   {},
                })
 {
     m_folder.load();
