@@ -1,0 +1,207 @@
+// Start-up to the first window with a library of 10,000 codes, against a bare
+// Qt window of the same size in the same run.
+//
+// BM_ProcessStartup runs whole processes, as a user starts them: the bare
+// window (this program again, with --bare-window: a QApplication shows one
+// empty window and quits once it is shown) and velmora --quit-when-started
+// over the library (its own data, settings and runtime folders, offscreen).
+// Wall time from start to exit; the target is velmora at most 2x the bare window.
+//
+// BM_FirstWindow stays in one process and times the part that depends on the
+// library. One iteration builds what the application builds before its window shows
+// (the code store, the style store, the command bus, the main window), shows
+// the window and paints it once. loading:0 reads the library before the
+// window is made; loading:1 reads it on a worker thread while the window
+// shows, which is what the application does. The library is then let finish
+// loading, untimed, so that no iteration pays for the one before.
+//
+// Counters: the median in milliseconds and, for the window, its ratio to the
+// bare window's median (target: at most 2 with loading:1).
+
+#include "BenchFixtures.h"
+
+#include "app/CommandBus.h"
+#include "app/MainWindow.h"
+#include "content/SampleLibrary.h"
+#include "library/CodeStore.h"
+#include "library/ItemFiles.h"
+#include "library/StyleStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QTimer>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace velmora;
+
+constexpr int libraryCodes = 10000;
+
+/// <data home>/Velmora/Codes holds the library; settings and the runtime
+/// folder sit beside it, so the benchmark touches nothing of the user's.
+QTemporaryDir &home()
+{
+    static QTemporaryDir root;
+    return root;
+}
+
+/// The nine samples (links, contacts, Wi-Fi, one with a logo ...) over and
+/// over, each with an id and a name of its own, written once per run.
+const QString &libraryFolder()
+{
+    static const QString folder = [] {
+        const QString codes = home().filePath(QStringLiteral("data/Velmora/Codes"));
+        QDir().mkpath(codes);
+        const QList<SavedCode> samples = makeSamples(QDateTime::currentDateTimeUtc());
+        for (int i = 0; i < libraryCodes; ++i) {
+            SavedCode code = samples.at(i % samples.size());
+            code.id = QUuid::createUuid();
+            code.name = code.effectiveName() + QStringLiteral(" %1").arg(i);
+            writeItem(code, codes, Durability::unsynced);
+        }
+        return codes;
+    }();
+    return folder;
+}
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0 : samples[samples.size() / 2];
+}
+
+double bareWindowMedian = 0;
+
+void BM_BareWindow(benchmark::State &state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QWidget window;
+        window.resize(MainWindow::defaultSize);
+        window.show();
+        benchmark::DoNotOptimize(window.grab());
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        times.push_back(ms);
+    }
+    bareWindowMedian = median(times);
+    state.counters["median_ms"] = bareWindowMedian;
+}
+BENCHMARK(BM_BareWindow)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FirstWindow(benchmark::State &state)
+{
+    const Loading loading = state.range(0) ? Loading::inBackground : Loading::now;
+    const QString &folder = libraryFolder();
+    QTemporaryDir styles;
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto store = std::make_unique<CodeStore>(folder, nullptr, loading);
+        auto styleStore = std::make_unique<StyleStore>(styles.path());
+        auto commands = std::make_unique<CommandBus>();
+        auto window = std::make_unique<MainWindow>(store.get(), styleStore.get(), commands.get(), nullptr);
+        window->show();
+        benchmark::DoNotOptimize(window->grab());
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        times.push_back(ms);
+
+        // Untimed: the library fills in, as it would after the window showed.
+        while (!store->isLoaded())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (store->codes().size() != libraryCodes)
+            state.SkipWithError("the library did not load whole");
+        QCoreApplication::processEvents();
+        window.reset();
+    }
+    state.counters["median_ms"] = median(times);
+    if (bareWindowMedian > 0)
+        state.counters["ratio_to_bare_window"] = median(times) / bareWindowMedian;
+}
+BENCHMARK(BM_FirstWindow)
+    ->ArgName("loading")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+double processMilliseconds(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home().filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home().filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home().filePath(QStringLiteral("runtime")));
+    environment.remove(QStringLiteral("VELMORA_SYNC_DIR"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Interleaved, so both see the same machine: bare window, velmora, bare ...
+void BM_ProcessStartup(benchmark::State &state)
+{
+    libraryFolder();
+    QDir(home().path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(home().filePath(QStringLiteral("runtime")), QFileDevice::Permissions(0x7700));
+    const QString self = QCoreApplication::applicationFilePath();
+    std::vector<double> bare;
+    std::vector<double> velmora;
+    for (auto _ : state) {
+        const double bareMs = processMilliseconds(self, {QStringLiteral("--bare-window")});
+        const double velmoraMs = processMilliseconds(QStringLiteral(VELMORA_APP_PATH), {QStringLiteral("--quit-when-started")});
+        if (bareMs < 0 || velmoraMs < 0) {
+            state.SkipWithError("a process failed");
+            return;
+        }
+        state.SetIterationTime(velmoraMs / 1000.0);
+        bare.push_back(bareMs);
+        velmora.push_back(velmoraMs);
+    }
+    state.counters["bare_window_median_ms"] = median(bare);
+    state.counters["velmora_median_ms"] = median(velmora);
+    state.counters["ratio"] = median(velmora) / median(bare);
+}
+BENCHMARK(BM_ProcessStartup)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The baseline process: one empty window of the main window's size, shown.
+int bareWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(MainWindow::defaultSize);
+    window.show();
+    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--bare-window")
+        return bareWindow(argc, argv);
+    return velmora::bench::runBenchmarks<QApplication>(argc, argv);
+}
