@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "content/PayloadEncoding.h"
+#include "content/PayloadSummary.h"
 #include "content/PayloadJson.h"
 
 #include <QJsonDocument>

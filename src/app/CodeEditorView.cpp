@@ -7,6 +7,7 @@
 #include "app/ExportBar.h"
 #include "content/PayloadEditor.h"
 #include "content/PayloadEncoding.h"
+#include "content/PayloadSummary.h"
 #include "library/CodeStore.h"
 #include "render/CodePreview.h"
 #include "render/RasterRenderer.h"

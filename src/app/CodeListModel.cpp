@@ -1,6 +1,7 @@
 #include "app/CodeListModel.h"
 
 #include "content/PayloadEncoding.h"
+#include "content/PayloadSummary.h"
 #include "content/PayloadKind.h"
 #include "library/CodeStore.h"
 

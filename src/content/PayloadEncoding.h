@@ -1,7 +1,7 @@
 #pragma once
 
-// The exact text a scanner reads for a payload, the one-line summary shown in
-// place of a blank name, and the small escaping helpers the encodings share.
+// The exact text a scanner reads for a payload and the small escaping helpers
+// the encodings share.
 // Everything here is total and pure: no I/O, no state, any thread.
 
 #include "content/QRPayload.h"
@@ -17,10 +17,6 @@ QString encodedText(const QRPayload &payload);
 
 /// True exactly when encodedText(payload) is non-empty.
 bool hasContent(const QRPayload &payload);
-
-/// One line naming the payload, used where a saved code has a blank name;
-/// never empty (falls back to a localised text such as "Empty link").
-QString summary(const QRPayload &payload);
 
 /// `text` trimmed of white space, prefixed with "https://" unless it already
 /// starts with a scheme ("letter, then letters, digits, + . -, then a colon").

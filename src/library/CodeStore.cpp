@@ -1,6 +1,7 @@
 #include "library/CodeStore.h"
 
 #include "content/PayloadEncoding.h"
+#include "content/PayloadSummary.h"
 #include "content/PayloadKind.h"
 #include "content/SampleLibrary.h"
 #include "library/LegacyLibrary.h"

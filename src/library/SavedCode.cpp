@@ -1,6 +1,7 @@
 #include "library/SavedCode.h"
 
 #include "content/PayloadEncoding.h"
+#include "content/PayloadSummary.h"
 #include "content/PayloadJson.h"
 #include "library/RecordFormat.h"
 

@@ -7,6 +7,7 @@
 #include "app/LibrarySidebar.h"
 #include "render/ThumbnailCache.h"
 #include "content/PayloadEncoding.h"
+#include "content/PayloadSummary.h"
 #include "library/CodeStore.h"
 
 #include <QAction>

@@ -1,4 +1,5 @@
 #include "content/PayloadEncoding.h"
+#include "content/PayloadSummary.h"
 #include "content/TextClasses.h"
 
 #include <gtest/gtest.h>
