@@ -174,13 +174,16 @@ LoadedItems<Item> loadItemsReporting(const QString &folder, const std::atomic_bo
     };
     // Decoding is pure, so a large folder is read on worker threads; the
     // result keeps the file-name order either way.
+    QThreadPool *threads = pool ? pool : QThreadPool::globalInstance();
     QList<Outcome> outcomes;
-    if (paths.size() < parallelLoadThreshold) {
+    // A pool of one thread is read on the calling thread: that thread may be
+    // the pool's only one, and a map would wait for it forever.
+    if (paths.size() < parallelLoadThreshold || threads->maxThreadCount() < 2) {
         outcomes.reserve(paths.size());
         for (const QString &path : paths)
             outcomes.append(load(path));
     } else {
-        outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(pool ? pool : QThreadPool::globalInstance(), paths, load);
+        outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(threads, paths, load);
     }
     LoadedItems<Item> loaded;
     loaded.items.reserve(outcomes.size());

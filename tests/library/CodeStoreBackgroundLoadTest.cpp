@@ -64,6 +64,15 @@ TEST_F(BackgroundLoadTest, FillsInTheSameListAsALoadOnTheSpot)
     EXPECT_EQ(namesOf(store.filtered(QStringLiteral("b"))), QStringList{QStringLiteral("B")});
 }
 
+TEST_F(BackgroundLoadTest, ALargeLibraryLoadsWhole)
+{
+    for (qsizetype i = m_seeded.size(); i <= parallelLoadThreshold; ++i)
+        ASSERT_FALSE(writeItem(linkCode(QString::number(i), QStringLiteral("x.example"), utc("2024-01-01T00:00:00Z")), folder()));
+    CodeStore store(folder(), nullptr, Loading::inBackground);
+    ASSERT_TRUE(loaded(store));
+    EXPECT_EQ(store.codes().size(), parallelLoadThreshold + 1);
+}
+
 TEST_F(BackgroundLoadTest, SavesAndDeletesBeforeTheListIsInAreKept)
 {
     CodeStore store(folder(), nullptr, Loading::inBackground);
