@@ -1,11 +1,12 @@
 #include "render/StyleEditor.h"
 
-#include "render/ColorField.h"
 #include "kit/PanelHeader.h"
-#include "render/StylePresetRow.h"
 #include "kit/SymbolIcons.h"
 #include "kit/WheelGuard.h"
+#include "render/ColorField.h"
+#include "render/LogoCheck.h"
 #include "render/StyleChecks.h"
+#include "render/StylePresetRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -445,6 +446,16 @@ void StyleEditor::buildLogoSection()
         [this](const QRStyle &s) -> std::optional<QString> {
             // Exact for the symbol on show; an estimate before there is one.
             if (auto warning = m_matrix ? logoCovers(s, *m_matrix) : logoCovers(s))
+                return warning->message;
+            return std::nullopt;
+        },
+        QStringLiteral("exclamationmark.triangle"), false);
+    // A style from a file may carry bytes that are no image: every output
+    // leaves such a logo out, and the user should know why it is missing.
+    addWarning(
+        form, "logoUnreadableWarning",
+        [](const QRStyle &s) -> std::optional<QString> {
+            if (auto warning = logoUnreadable(s))
                 return warning->message;
             return std::nullopt;
         },

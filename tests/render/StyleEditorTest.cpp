@@ -332,6 +332,21 @@ TEST(StyleEditorWidget, TheLogoWarningCountsWhatThePlateCostsTheSymbolOnShow)
     EXPECT_FALSE(shown(row(editor, "logoWarning")));
 }
 
+TEST(StyleEditorWidget, ALogoThatIsNoImageIsSaidBesideTheLogo)
+{
+    QRStyle style;
+    style.logoData = QByteArrayLiteral("not an image");
+    StyleEditor editor;
+    editor.setStyle(style);
+    EXPECT_TRUE(shown(row(editor, "logoUnreadableWarning")));
+    EXPECT_EQ(child<QLabel>(editor, "logoUnreadableWarning.text")->text(),
+              QStringLiteral("The logo can't be read as an image, so the code is drawn without it."));
+
+    style.logoData = pngBytes(Qt::red);
+    editor.setStyle(style);
+    EXPECT_FALSE(shown(row(editor, "logoUnreadableWarning")));
+}
+
 TEST(StyleEditorWidget, RoundedEyesCarryANoteForSimpleScanners)
 {
     StyleEditor editor;
