@@ -96,7 +96,11 @@ void BM_BaselineQrencodeLibpng1024(benchmark::State &state)
 }
 BENCHMARK(BM_BaselineQrencodeLibpng1024)->Unit(benchmark::kMillisecond);
 
-enum Kind { plain, styled, styledLogo };
+enum Kind {
+    plain,
+    styled,
+    styledLogo,
+};
 
 QRStyle styleOf(Kind kind)
 {

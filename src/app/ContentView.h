@@ -30,7 +30,11 @@ class StyleStore;
 class UndoNotice;
 
 /// What the user answers when unsaved work is about to be replaced.
-enum class DraftChoice { save, discard, cancel };
+enum class DraftChoice {
+    save,
+    discard,
+    cancel,
+};
 
 /// What the save dialog offers: the document, and the name (without
 /// extension) and format it suggests.

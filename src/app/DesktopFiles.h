@@ -55,7 +55,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class StyleUse { offerAsPreset, applyToDraft };
+    enum class StyleUse {
+        offerAsPreset,
+        applyToDraft,
+    };
     void openOne(const QString &path, StyleUse styleUse);
 
     ContentView *m_content;

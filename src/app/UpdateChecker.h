@@ -21,7 +21,12 @@ class QNetworkReply;
 namespace velmora {
 
 struct UpdateCheckResult {
-    enum class Outcome { upToDate, updateAvailable, noFeed, failed };
+    enum class Outcome {
+        upToDate,
+        updateAvailable,
+        noFeed,
+        failed,
+    };
     Outcome outcome = Outcome::noFeed;
     QString installedVersion;
     std::optional<ReleaseFeedItem> newest; ///< set when the feed named a release

@@ -34,7 +34,7 @@ template <typename E>
 inline constexpr std::array<StoredValueEntry<E>, 0> storedValueTable{};
 
 template <typename E>
-concept StoredEnum = std::is_enum_v<E> && (storedValueTable<E>.size() > 0);
+concept StoredEnum = std::is_enum_v<E> && !storedValueTable<E>.empty();
 
 /// The text that stands for `value`; empty only for a value outside the table.
 template <StoredEnum E>

@@ -244,9 +244,11 @@ std::optional<QStringList> readHeader(CsvReader &reader, const QString &tablePat
 {
     const std::optional<CsvRecord> header = reader.next();
     if (!header || !header->problem.isEmpty()) {
+        // clang-format off
         const QString why = !reader.deviceError().isEmpty() ? reader.deviceError()
                           : header ? header->problem
                                    : BatchRunText::tr("the table is empty; it needs a header row naming the columns");
+        // clang-format on
         *result = stopped(BatchStop::badInput, tablePath + QStringLiteral(": ") + why);
         return std::nullopt;
     }

@@ -43,7 +43,13 @@ struct BatchOptions {
     bool verify = false;
 };
 
-enum class BatchStatus { ok, empty, tooLong, badRow, doesNotScan };
+enum class BatchStatus {
+    ok,
+    empty,
+    tooLong,
+    badRow,
+    doesNotScan,
+};
 
 /// "ok", "empty", "too long", "bad row", "does not scan".
 QString storedValue(BatchStatus status);

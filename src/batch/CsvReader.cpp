@@ -76,7 +76,12 @@ std::optional<CsvRecord> CsvReader::next()
     qsizetype recordBytes = 0;
     bool tooLong = false;
     bool unclosedQuote = false;
-    enum class State { fieldStart, unquoted, quoted, afterQuote } state = State::fieldStart;
+    enum class State {
+        fieldStart,
+        unquoted,
+        quoted,
+        afterQuote,
+    } state = State::fieldStart;
 
     const auto append = [&](char c) {
         if (++recordBytes > maxRecordBytes) {

@@ -50,8 +50,10 @@ bool isAllowed(char32_t scalar, PercentEncodingSet set)
         if (isAsciiLetter(char16_t(scalar)) || isAsciiDigit(char16_t(scalar)))
             return true;
         switch (scalar) {
+        // clang-format off
         case U'-': case U'.': case U'_': case U'~': case U'!': case U'$': case U'\'':
         case U'(': case U')': case U'*': case U',': case U';': case U':': case U'@': case U'/':
+        // clang-format on
             return true;
         default:
             return false;

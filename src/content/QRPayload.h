@@ -13,7 +13,16 @@
 
 namespace velmora {
 
-enum class PayloadKind { link, text, wifi, contact, email, sms, phone, location };
+enum class PayloadKind {
+    link,
+    text,
+    wifi,
+    contact,
+    email,
+    sms,
+    phone,
+    location,
+};
 
 /// The identity of each kind in JSON and on the command line, in the order
 /// the kind picker offers them.
@@ -43,7 +52,11 @@ struct TextFields {
 };
 
 struct WiFiFields {
-    enum class Security { wpa, wep, none };
+    enum class Security {
+        wpa,
+        wep,
+        none,
+    };
     QString ssid;
     QString password;
     Security security = Security::wpa;

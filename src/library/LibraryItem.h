@@ -15,6 +15,7 @@
 
 namespace velmora {
 
+// clang-format off
 template <typename Item>
 concept LibraryItem = requires(const Item &item, const QJsonValue &json, QString *whyNot) {
     { Item::fileExtension } -> std::convertible_to<const char *>; // without the dot
@@ -25,5 +26,6 @@ concept LibraryItem = requires(const Item &item, const QJsonValue &json, QString
     { Item::fromJson(json, whyNot) } -> std::same_as<std::optional<Item>>;
     { item == item } -> std::convertible_to<bool>;
 };
+// clang-format on
 
 } // namespace velmora

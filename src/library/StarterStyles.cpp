@@ -21,6 +21,7 @@ struct Starter {
 
 constexpr RGBAColor indigo{0.353, 0.361, 0.902, 1.0};
 
+// clang-format off
 const Starter starters[] = {
     {QT_TRANSLATE_NOOP("StarterStyles", "Classic"), {0.07, 0.07, 0.09, 1.0}, {1.0, 1.0, 1.0, 1.0}, false, indigo,
      ModuleShape::square, EyeShape::square, Correction::medium},
@@ -35,6 +36,7 @@ const Starter starters[] = {
     {QT_TRANSLATE_NOOP("StarterStyles", "Ink"), {0.07, 0.07, 0.09, 1.0}, {1.0, 1.0, 1.0, 1.0}, false, indigo,
      ModuleShape::diamond, EyeShape::leaf, Correction::quartile},
 };
+// clang-format on
 
 } // namespace
 

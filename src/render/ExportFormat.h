@@ -15,7 +15,11 @@
 
 namespace velmora {
 
-enum class ExportFormat { png, svg, pdf };
+enum class ExportFormat {
+    png,
+    svg,
+    pdf,
+};
 
 /// Also the file-name extension.
 template <>

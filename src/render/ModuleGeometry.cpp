@@ -34,7 +34,12 @@ constexpr double alignmentRingCornerFraction = 0.28;
 constexpr double alignmentHoleCornerFraction = 0.24;
 
 // The corners of an outline, named as seen (y points up, so "bottom" is minY).
-enum class Corner { bottomRight, topRight, topLeft, bottomLeft };
+enum class Corner {
+    bottomRight,
+    topRight,
+    topLeft,
+    bottomLeft,
+};
 
 struct Edges {
     double minX, maxX, minY, maxY;
@@ -54,10 +59,12 @@ void arcRound(PathSink &path, double x, double y, Corner corner, double r)
 {
     double cx = 0, cy = 0, startAngle = 0;
     switch (corner) {
+    // clang-format off
     case Corner::bottomRight: cx = x - r; cy = y + r; startAngle = 90; break;
     case Corner::topRight: cx = x - r; cy = y - r; startAngle = 0; break;
     case Corner::topLeft: cx = x + r; cy = y - r; startAngle = 270; break;
     case Corner::bottomLeft: cx = x + r; cy = y + r; startAngle = 180; break;
+    // clang-format on
     }
     path.arcTo(QRectF(cx - r, cy - r, 2 * r, 2 * r), startAngle, -90);
 }
@@ -296,7 +303,12 @@ void addModulesOneByOne(PathSink &path, const QRMatrix &matrix, ModuleShape shap
 // Directions along a region's boundary in the y-up space, numbered so that a
 // left turn adds one. Walking with the dark modules on the left goes round
 // each region counter-clockwise, the way addRoundedSquare walks a module.
-enum Direction : int { east, north, west, south };
+enum Direction : int {
+    east,
+    north,
+    west,
+    south,
+};
 constexpr int stepX[4] = {1, 0, -1, 0};
 constexpr int stepY[4] = {0, 1, 0, -1};
 
@@ -309,7 +321,10 @@ struct Turn {
 // How a region's boundary is written: as it is, with its convex corners
 // rounded by the module radius (0 keeps them sharp), or as its core, every
 // edge moved inwards by the radius, straight lines only.
-enum class RegionOutline { boundary, core };
+enum class RegionOutline {
+    boundary,
+    core,
+};
 
 // One region's boundary from its list of turns. Convex corners are exactly
 // the module corners whose two edge neighbours are both light, the corners

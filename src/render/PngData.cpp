@@ -293,7 +293,10 @@ private:
 /// held.
 class RowSink {
 public:
-    enum class Mode { whole, streamed };
+    enum class Mode {
+        whole,
+        streamed,
+    };
 
     RowSink(Mode mode, int level, int strategy, std::size_t expectedBytes)
         : mode_(mode), level_(level), raw_(mode == Mode::whole ? expectedBytes : 0)

@@ -16,7 +16,12 @@ inline constexpr double screenDotsPerInch = 72;
 /// records. The layout defaults are what every caller uses; the choices are
 /// there so a benchmark can weigh them. Printed sizes set the resolution.
 struct PngEncoding {
-    enum class Filter { none, sub, up, paeth };
+    enum class Filter {
+        none,
+        sub,
+        up,
+        paeth,
+    };
     /// Row filter for RGB and RGBA images. Palette images are always
     /// up-filtered: rows repeat inside a module, so most bytes become zero.
     /// True-colour gradients compress best unfiltered: at most angles a row is

@@ -25,8 +25,18 @@ struct RGBAColor {
     bool operator==(const RGBAColor &) const = default;
 };
 
-enum class ModuleShape { square, rounded, dot, diamond };
-enum class EyeShape { square, rounded, circle, leaf };
+enum class ModuleShape {
+    square,
+    rounded,
+    dot,
+    diamond,
+};
+enum class EyeShape {
+    square,
+    rounded,
+    circle,
+    leaf,
+};
 
 /// The case names as stored in files.
 template <>

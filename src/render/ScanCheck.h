@@ -19,7 +19,10 @@
 
 namespace velmora {
 
-enum class ScanReader { zxing, zbar };
+enum class ScanReader {
+    zxing,
+    zbar,
+};
 
 inline constexpr std::array<ScanReader, 2> allScanReaders{ScanReader::zxing, ScanReader::zbar};
 

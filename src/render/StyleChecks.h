@@ -15,7 +15,12 @@
 namespace velmora {
 
 /// The style editor section whose control a warning belongs to.
-enum class StyleSection { color, logo, scanning, shape };
+enum class StyleSection {
+    color,
+    logo,
+    scanning,
+    shape,
+};
 
 struct StyleWarning {
     QString message;    ///< localised sentence shown beside the control

@@ -7,7 +7,12 @@
 
 namespace velmora {
 
-enum class Correction { low, medium, quartile, high };
+enum class Correction {
+    low,
+    medium,
+    quartile,
+    high,
+};
 
 template <>
 inline constexpr StoredValueTable<Correction, 4> storedValueTable<Correction>{{

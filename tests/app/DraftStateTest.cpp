@@ -282,10 +282,12 @@ TEST(CodeClipboard, PixelSideRoundsHalvesAwayFromZero)
         double size;
         std::optional<int> side;
     };
+    // clang-format off
     const Row rows[] = {{1024, 1024},       {2047.5, 2048}, {0.5, 1},
                         {0.49, std::nullopt}, {-3, std::nullopt}, {32767.4, 32767},
                         {32767.5, std::nullopt}, {std::nan(""), std::nullopt},
                         {std::numeric_limits<double>::infinity(), std::nullopt}};
+    // clang-format on
     for (const Row &row : rows) {
         SCOPED_TRACE(row.size);
         EXPECT_EQ(pixelSide(row.size), row.side);

@@ -837,7 +837,12 @@ TEST_F(MainWindowTest, RightClickActsOnTheClickedRowAndKeepsTheDraft)
 TEST(DraftSafety, UnsavedWorkIsAskedAboutBeforeItIsReplaced)
 {
     // Each way of leaving an edited stored code, with each answer.
-    enum class Leave { newCode, openRow, duplicate, close };
+    enum class Leave {
+        newCode,
+        openRow,
+        duplicate,
+        close,
+    };
     struct Row {
         const char *name;
         Leave leave;
@@ -1182,6 +1187,7 @@ TEST_F(MainWindowTest, TabFollowsTheReadingOrder)
     type("link.url", QStringLiteral("menu.example"));
     // From the top of the sidebar down, then the form column, its save bar
     // and the output column; then round again.
+    // clang-format off
     const QStringList expected = {
         "sidebar.search", "sidebar.list", "nameField", "kindPicker", "link.url",
         "stylePresetButton", "moduleShapePicker", "eyeShapePicker", "foregroundField",
@@ -1190,6 +1196,7 @@ TEST_F(MainWindowTest, TabFollowsTheReadingOrder)
         "unitPicker", "exportButton", "copyButton", "shareButton", "encoded.copy", "encoded.text",
         "sidebar.new", "sidebar.search",
     };
+    // clang-format on
     child<QWidget>(sidebar(), "sidebar.new")->setFocus(Qt::TabFocusReason);
     QStringList reached;
     for (int i = 0; i < expected.size(); ++i) {

@@ -68,6 +68,7 @@ Q_DECLARE_METATYPE(velmora::UpdateCheckResult)
 
 TEST(ReleaseFeed, ComparesDottedVersionsNumerically)
 {
+    // clang-format off
     struct Row {
         const char *a, *b;
         int sign;
@@ -75,6 +76,7 @@ TEST(ReleaseFeed, ComparesDottedVersionsNumerically)
         {"1.10", "1.9", 1}, {"1.2", "1.2.0", 0},  {"2.0", "2.0beta", 1},
         {"0.9.9", "1.0", -1}, {"1.0.1", "1.0", 1}, {"3", "3.0.0", 0},
     };
+    // clang-format on
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.a) + " vs " + row.b);
         const int result = compareVersions(QString::fromLatin1(row.a), QString::fromLatin1(row.b));

@@ -35,6 +35,7 @@ TEST(CsvReader, ReadsEveryQuotingCase)
         QByteArray input;
         std::vector<CsvRecord> want;
     };
+    // clang-format off
     const Case cases[] = {
         {"plain LF", "a,b\n1,2\n", {record({"a", "b"}, 1), record({"1", "2"}, 2)}},
         {"CRLF and no final line break", "a,b\r\n1,2", {record({"a", "b"}, 1), record({"1", "2"}, 2)}},
@@ -53,6 +54,7 @@ TEST(CsvReader, ReadsEveryQuotingCase)
         {"UTF-8 text", "caf\xC3\xA9,\xF0\x9F\x8D\xB5\n", {record({QStringLiteral("café"), QStringLiteral("🍵")}, 1)}},
         {"nothing at all", "", {}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readAll(c.input), c.want);

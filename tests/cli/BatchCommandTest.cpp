@@ -55,6 +55,7 @@ struct WrittenRow {
 const QString kindOpt = QStringLiteral("--kind");
 const QString fieldOpt = QStringLiteral("--field");
 
+// clang-format off
 const WrittenRow writtenRows[] = {
     {"Table 1", {kindOpt, "link", fieldOpt, "url=https://velmora.example/menu?table=1"}},
     {"Table 1-2", {kindOpt, "text", fieldOpt, "body=Soup, bread and \"tea\"\r\nsecond line"}},
@@ -68,6 +69,7 @@ const WrittenRow writtenRows[] = {
     {"call", {kindOpt, "phone", fieldOpt, "number=+15550199"}},
     {"here", {kindOpt, "location", fieldOpt, "latitude=52.5200", fieldOpt, "longitude=13.4050", fieldOpt, "label=Gate"}},
 };
+// clang-format on
 
 class BatchCommandTest : public ::testing::Test {
 protected:

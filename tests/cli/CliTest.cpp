@@ -212,6 +212,7 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
         int exitCode;
         QString message; // the whole line after "velmora-cli: "; empty: only the prefix is checked
     };
+    // clang-format off
     const Row rows[] = {
         {"invalid JSON", {u"encode"_qs, badJson}, 2, QString()},
         {"missing record", {u"encode"_qs, noSmsFile}, 2, noSmsFile + u": payload is missing \"sms\""_qs},
@@ -252,6 +253,7 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
         {"bad correction, missing input", {u"matrix"_qs, u"--correction"_qs, u"X"_qs, missing},
          1, u"--correction takes L, M, Q or H, not \"X\""_qs},
     };
+    // clang-format on
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const CliRun run = runCli(row.args);

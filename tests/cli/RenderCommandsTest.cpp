@@ -127,6 +127,7 @@ TEST_F(RenderCommandsTest, ExportWritesWhatTheAppWouldExport)
         QRStyle style;
         double size;
     };
+    // clang-format off
     const Row rows[] = {
         {"svg in the saved code's style, default size", {code, QStringLiteral("--format"), QStringLiteral("svg")},
          ExportFormat::svg, codeStyle(), 1024},
@@ -142,6 +143,7 @@ TEST_F(RenderCommandsTest, ExportWritesWhatTheAppWouldExport)
                                                     QStringLiteral("--format"), QStringLiteral("PNG"), QStringLiteral("--size"), QStringLiteral("300.5")},
          ExportFormat::png, QRStyle{}, 300.5},
     };
+    // clang-format on
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const QByteArray want = expected(row.format, payload, row.style, row.size);

@@ -236,6 +236,7 @@ TEST(PayloadEncoding, CoordinateCheck)
         QString text;
         bool accepted;
     };
+    // clang-format off
     const Row rows[] = {
         {u"0"_qs, true},       {u"-77.0365"_qs, true},  {u"+.5"_qs, true},      {u"5."_qs, true},
         {u"1e5"_qs, true},     {u"1.5E-3"_qs, true},    {u"200"_qs, true},      {u""_qs, false},
@@ -245,6 +246,7 @@ TEST(PayloadEncoding, CoordinateCheck)
         {u"infinity"_qs, false}, {u"0x1p3"_qs, false},  {QString(QChar(0)) + u"1"_qs, false},
         {u"1"_qs + QChar(0) + u"2"_qs, false},          {u"١٢"_qs, false},
     };
+    // clang-format on
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text.toStdString());
         EXPECT_EQ(isValidCoordinate(row.text), row.accepted);

@@ -99,11 +99,13 @@ TEST(RecordFormat, NumbersAreShortestRoundTripText)
         double value;
         const char *text;
     };
+    // clang-format off
     const Row rows[] = {
         {45.0, "45"},         {0.1, "0.1"},     {-0.5, "-0.5"},       {1.0 / 3, "0.3333333333333333"},
         {1e21, "1e+21"},      {1e-7, "1e-07"},  {123456789.25, "123456789.25"},
         {5e-324, "5e-324"},   {0.353, "0.353"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
     };
+    // clang-format on
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(jsonNumberText(row.value), QByteArray(row.text));

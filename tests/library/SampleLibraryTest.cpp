@@ -30,6 +30,7 @@ TEST(SampleLibrary, NineSamplesAsTabled)
     };
     const RGBAColor white{1, 1, 1, 1};
     const RGBAColor ink{0.07, 0.07, 0.09, 1};
+    // clang-format off
     const Row rows[] = {
         {"My Quillo", PayloadKind::link, {0.6581473214285714, 0.286487657563025, 0, 1},
          {0.9921568627450981, 0.9019607843137254, 0.5411764705882353, 1},
@@ -52,6 +53,7 @@ TEST(SampleLibrary, NineSamplesAsTabled)
         {"Text the desk", PayloadKind::sms, {0.788, 0.353, 0.902, 1}, {0.992, 0.925, 0.937, 1}, std::nullopt,
          ModuleShape::rounded, EyeShape::rounded, Correction::medium},
     };
+    // clang-format on
     const QDateTime now = testing::utc("2025-05-05T10:00:00Z");
     const QList<SavedCode> samples = makeSamples(now);
     ASSERT_EQ(samples.size(), 9);

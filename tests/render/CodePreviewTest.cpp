@@ -148,10 +148,12 @@ TEST(Checkerboard, CellsStartGreyAndAreCutAtTheEdges)
         int level;
     };
     // Columns 0-9, 10-19 and the 5-wide 20-24; rows 0-9 and 10-19.
+    // clang-format off
     const Probe probes[] = {{0, 0, checkerGrey},   {9, 9, checkerGrey},   {10, 0, 255},
                             {19, 9, 255},          {20, 0, checkerGrey},  {24, 9, checkerGrey},
                             {0, 10, 255},          {10, 10, checkerGrey}, {24, 19, 255},
                             {15, 19, checkerGrey}};
+    // clang-format on
     for (const Probe &probe : probes) {
         SCOPED_TRACE(testing::Message() << probe.x << "," << probe.y);
         const QColor pixel = canvas.pixelColor(probe.x, probe.y);

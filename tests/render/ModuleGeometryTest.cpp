@@ -69,7 +69,12 @@ void expectRect(const QRectF &actual, const QRectF &expected)
     EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
 }
 
-enum Corner { bottomLeft, bottomRight, topRight, topLeft };
+enum Corner {
+    bottomLeft,
+    bottomRight,
+    topRight,
+    topLeft,
+};
 
 // A point just inside the given corner (as seen, y up): outside the shape when
 // that corner is rounded, inside when it is sharp.
@@ -98,6 +103,7 @@ TEST(ModuleGeometry, ModulesAndEyesLandWhereTheLayoutPutsThem)
         QRectF module00;
         QRectF eyes[3]; // outer squares: top-left, top-right, bottom-left
     };
+    // clang-format off
     const Row rows[] = {
         {"default margin", 4, 290, {}, {40, 240, 10, 10},
          {{40, 180, 70, 70}, {180, 180, 70, 70}, {40, 40, 70, 70}}},
@@ -111,6 +117,7 @@ TEST(ModuleGeometry, ModulesAndEyesLandWhereTheLayoutPutsThem)
           {1500.0 / 23, 1500.0 / 23, 700.0 / 23, 700.0 / 23},
           {100.0 / 23, 100.0 / 23, 700.0 / 23, 700.0 / 23}}},
     };
+    // clang-format on
     const QRMatrix matrix = finderMatrix(21);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -229,8 +229,10 @@ TEST(PngData, LayoutFitsTheColoursAndPixelsSurvive)
 TEST(PngData, ColoursAreTheOnesTheSvgWrites)
 {
     // Components whose 8-bit value depends on rounding versus truncation.
+    // clang-format off
     const RGBAColor colors[] = {{0.07, 0.07, 0.09, 1}, {0.929, 0.918, 1.0, 1}, {0.353, 0.361, 0.902, 1},
                                 {0.5, 0.9, 0.001, 1}};
+    // clang-format on
     for (const RGBAColor &color : colors) {
         QRStyle style;
         style.background = color;

@@ -190,7 +190,10 @@ std::vector<ScanCase> vectorCases()
     return cases;
 }
 
-enum class VectorFormat { svg, pdf };
+enum class VectorFormat {
+    svg,
+    pdf,
+};
 
 void vectorOutputsScanAndMatch(VectorFormat format)
 {

@@ -68,6 +68,7 @@ TEST(SvgWriter, NumbersRoundToThousandths)
         double value;
         const char *text;
     };
+    // clang-format off
     const Row rows[] = {
         {512, "512"},        {0, "0"},           {-3, "-3"},
         {300.0004, "300"},   {12.3456, "12.346"}, {12.5, "12.500"},
@@ -79,6 +80,7 @@ TEST(SvgWriter, NumbersRoundToThousandths)
         {1e20, "100000000000000000000"},
         {0x1p1020, "11235582092889474423308157442431404585112356118389416079589380072358292237843810195794279832650471001320007117491962084853674360550901038905802964414967132773610493339054092829768888725077880882465817684505312860552384417646403930092119569408801702322709406917786643639996702871154982269052209770601514008576"},
     };
+    // clang-format on
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(svgNumber(row.value), QLatin1String(row.text));

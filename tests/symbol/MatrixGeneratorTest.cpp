@@ -139,6 +139,7 @@ TEST(QRMatrix, FinderModulesAreTheThreeCornerSquares)
         int size, column, row;
         bool finder;
     };
+    // clang-format off
     const Row rows[] = {
         {21, 0, 0, true},   {21, 20, 0, true},  {21, 0, 20, true},  {21, 20, 20, false},
         {21, 6, 6, true},   {21, 7, 0, false},  {21, 0, 7, false},  {21, 14, 6, true},
@@ -147,6 +148,7 @@ TEST(QRMatrix, FinderModulesAreTheThreeCornerSquares)
         {25, 18, 0, true},  {25, 17, 0, false}, {25, 24, 24, false}, {177, 176, 6, true},
         {177, 0, 170, true}, {177, 170, 170, false},
     };
+    // clang-format on
     for (const Row &row : rows) {
         SCOPED_TRACE(QStringLiteral("size %1 at (%2, %3)").arg(row.size).arg(row.column).arg(row.row).toStdString());
         QRMatrix matrix;

@@ -129,11 +129,13 @@ TEST(MatrixReadBack, FinderPatternMustLieWhollyInsideTheGrid)
     const struct {
         int column, row;
         bool finder;
+    // clang-format off
     } rows[] = {
         {0, 0, true},      {far, 0, true},      {0, far, true},      {far, far, false},
         {1, 0, false},     {0, 1, false},       {-1, 0, false},      {far + 1, 0, false},
         {0, far + 1, false},
     };
+    // clang-format on
     for (const auto &row : rows) {
         SCOPED_TRACE(QStringLiteral("(%1, %2)").arg(row.column).arg(row.row).toStdString());
         EXPECT_EQ(hasFinderPattern(matrix, row.column, row.row), row.finder);

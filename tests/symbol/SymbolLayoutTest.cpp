@@ -68,6 +68,7 @@ bool maskFlips(int mask, int x, int y)
 // bit per kind of pattern.
 ModuleRole encoderRole(unsigned char flags)
 {
+    // clang-format off
     if (flags & 0x40) return ModuleRole::finder;
     if (flags & 0x20) return ModuleRole::alignment;
     if (flags & 0x10) return ModuleRole::timing;
@@ -76,6 +77,7 @@ ModuleRole encoderRole(unsigned char flags)
     // The one module that is always dark carries no kind bit; it sits with
     // the format information.
     if (flags & 0x80) return ModuleRole::format;
+    // clang-format on
     return ModuleRole::data;
 }
 
