@@ -18,10 +18,10 @@ QRPayload typicalPayload(PayloadKind kind)
     p.text.body = QStringLiteral("Meet at the north entrance at 7pm.\nBring the tickets.");
     p.wifi = {QStringLiteral("Cafe;Bar Guest"), QStringLiteral("correct horse: battery"),
               WiFiFields::Security::wpa, true};
-    p.contact = {QStringLiteral("Ann"),          QStringLiteral("Lee"),
-                 QStringLiteral("Acme, Inc."),   QStringLiteral("Director"),
-                 QStringLiteral("+1 555 0100"),  QStringLiteral("ann@acme.test"),
-                 QStringLiteral("acme.test"),    QStringLiteral("1 Main St; Springfield"),
+    p.contact = {QStringLiteral("Ann"), QStringLiteral("Lee"),
+                 QStringLiteral("Acme, Inc."), QStringLiteral("Director"),
+                 QStringLiteral("+1 555 0100"), QStringLiteral("ann@acme.test"),
+                 QStringLiteral("acme.test"), QStringLiteral("1 Main St; Springfield"),
                  QStringLiteral("Met at the fair\nCall after 5")};
     p.email = {QStringLiteral("hello@acme.test"), QStringLiteral("Order #42 & more"),
                QStringLiteral("Hi there,\nplease send the invoice. Thanks!")};

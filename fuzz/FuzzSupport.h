@@ -34,11 +34,11 @@ inline QByteArray bytesOf(const uint8_t *data, size_t size)
 }
 
 /// Stops the run with a report when a property that must hold does not.
-#define VELMORA_FUZZ_CHECK(condition)                                                              \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            __builtin_trap();                                                                      \
-        }                                                                                          \
+#define VELMORA_FUZZ_CHECK(condition) \
+    do {                              \
+        if (!(condition)) {           \
+            __builtin_trap();         \
+        }                             \
     } while (false)
 
 } // namespace velmora::fuzz

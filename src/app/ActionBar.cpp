@@ -18,7 +18,8 @@ constexpr int animationMs = 220;
 
 } // namespace
 
-ActionBar::ActionBar(QWidget *parent) : QWidget(parent)
+ActionBar::ActionBar(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("actionBar"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -60,7 +60,8 @@ QScrollArea *scrollingColumn(QWidget *content, const char *objectName)
 } // namespace
 
 CodeEditorView::CodeEditorView(CodeStore *store, StyleStore *styles, QWidget *parent)
-    : QWidget(parent), m_store(store)
+    : QWidget(parent)
+    , m_store(store)
 {
     Q_ASSERT(store);
     setObjectName(QStringLiteral("codeEditor"));
@@ -185,7 +186,7 @@ QWidget *CodeEditorView::buildFormColumn(StyleStore *styles)
     // picker shows its longest entry whole.
     form->ensurePolished();
     const int needed = form->minimumSizeHint().width()
-        + form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
+                       + form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
     column->setFixedWidth(std::max(formColumnWidth, needed));
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
@@ -258,8 +259,8 @@ QWidget *CodeEditorView::buildOutputColumn()
     stack->ensurePolished();
     m_exportBar->setStacksActions(true);
     const int stackedWidth = stack->minimumSizeHint().width() + 2 * narrowOutputPadding
-        + m_outputScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_outputScroll)
-        + 2 * m_outputScroll->frameWidth();
+                             + m_outputScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_outputScroll)
+                             + 2 * m_outputScroll->frameWidth();
     m_exportBar->setStacksActions(false);
     m_outputScroll->setMinimumWidth(std::max(narrowestOutputWidth, stackedWidth));
     m_outputScroll->viewport()->installEventFilter(this);

@@ -17,7 +17,8 @@ QString rowTitle(const SavedCode &code)
 }
 
 CodeListModel::CodeListModel(CodeStore *store, QObject *parent)
-    : QAbstractListModel(parent), m_store(store)
+    : QAbstractListModel(parent)
+    , m_store(store)
 {
     if (store)
         connect(store, &CodeStore::codesChanged, this, &CodeListModel::refresh);

@@ -35,7 +35,9 @@ int contentHeight(const QFont &font)
 
 } // namespace
 
-CodeRow::CodeRow(ThumbnailCache *cache, QObject *parent) : QStyledItemDelegate(parent), m_cache(cache)
+CodeRow::CodeRow(ThumbnailCache *cache, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_cache(cache)
 {
 }
 

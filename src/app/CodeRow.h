@@ -19,13 +19,13 @@ namespace velmora {
 class CodeRow : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int thumbnailSide = 38;      ///< device-independent pixels
-    static constexpr double thumbnailRadius = 6;  ///< corner radius of the thumbnail
-    static constexpr int spacing = 12;            ///< between thumbnail and texts
-    static constexpr int lineSpacing = 2;         ///< between title and kind line
-    static constexpr int verticalPadding = 2;     ///< above and below the content
-    static constexpr int horizontalInset = 8;     ///< left and right of the content
-    static constexpr int verticalInset = 3;       ///< row edge to padding
+    static constexpr int thumbnailSide = 38;     ///< device-independent pixels
+    static constexpr double thumbnailRadius = 6; ///< corner radius of the thumbnail
+    static constexpr int spacing = 12;           ///< between thumbnail and texts
+    static constexpr int lineSpacing = 2;        ///< between title and kind line
+    static constexpr int verticalPadding = 2;    ///< above and below the content
+    static constexpr int horizontalInset = 8;    ///< left and right of the content
+    static constexpr int verticalInset = 3;      ///< row edge to padding
 
     /// Thumbnails come from `cache`, which must outlive the row painter (or
     /// be null: every row then shows the placeholder).

@@ -33,7 +33,8 @@ constexpr int sidebarMaximumWidth = 360;
 
 ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *commands,
                          QWidget *parent)
-    : QWidget(parent), m_store(store)
+    : QWidget(parent)
+    , m_store(store)
 {
     Q_ASSERT(store && commands);
     setObjectName(QStringLiteral("contentView"));

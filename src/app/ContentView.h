@@ -147,7 +147,7 @@ private:
     CodeStore *m_store;
 
     SavedCode m_draft;
-    SavedCode m_openedAs; // the draft as it was when it became the draft
+    SavedCode m_openedAs;                 // the draft as it was when it became the draft
     std::optional<MatrixKey> m_matrixKey; // key of m_matrix and m_problem
     std::optional<QRMatrix> m_matrix;
     std::optional<QString> m_problem;

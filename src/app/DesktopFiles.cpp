@@ -53,13 +53,17 @@ QString freePresetName(const QList<SavedStyle> &styles, const QString &name)
 
 DesktopFiles::DesktopFiles(ContentView *content, CodeStore *store, StyleStore *styleStore,
                            QWidget *window, QObject *parent)
-    : QObject(parent), m_content(content), m_store(store), m_styleStore(styleStore), m_window(window)
+    : QObject(parent)
+    , m_content(content)
+    , m_store(store)
+    , m_styleStore(styleStore)
+    , m_window(window)
 {
     m_askAddStyle = [this](const QString &name) {
         return QMessageBox::question(m_window, QStringLiteral("Velmora"),
                                      tr("Add the style “%1” to your presets?").arg(name),
                                      QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)
-            == QMessageBox::Yes;
+               == QMessageBox::Yes;
     };
     m_presentAlert = [this](const QString &message) {
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmora"), message,

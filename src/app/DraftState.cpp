@@ -24,7 +24,7 @@ bool hasUnsavedChanges(const SavedCode &draft, const std::optional<SavedCode> &s
     if (!stored)
         return true;
     return stored->name != draft.name || stored->payload != draft.payload
-        || stored->style != draft.style;
+           || stored->style != draft.style;
 }
 
 bool hasUnsavedChanges(const SavedCode &draft, const CodeStore &store)

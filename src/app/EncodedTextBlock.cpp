@@ -25,7 +25,8 @@ constexpr qreal cornerRadius = 8;
 
 } // namespace
 
-EncodedTextBlock::EncodedTextBlock(QWidget *parent) : QWidget(parent)
+EncodedTextBlock::EncodedTextBlock(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("encodedBlock"));
 

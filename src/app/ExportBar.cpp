@@ -45,7 +45,8 @@ QPushButton *actionButton(const QString &text, const QString &symbol, const char
 
 } // namespace
 
-ExportBar::ExportBar(QWidget *parent) : QWidget(parent)
+ExportBar::ExportBar(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("exportBar"));
     auto *column = new QVBoxLayout(this);

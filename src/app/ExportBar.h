@@ -26,7 +26,8 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-template <typename T> class QFutureWatcher;
+template <typename T>
+class QFutureWatcher;
 class QToolButton;
 
 namespace velmora {

@@ -37,7 +37,9 @@ constexpr int thumbnailPixels = 128;
 
 } // namespace
 
-LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent) : QWidget(parent), m_store(store)
+LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
 {
     setObjectName(QStringLiteral("sidebar"));
     setMinimumWidth(minimumColumnWidth);

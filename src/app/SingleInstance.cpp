@@ -52,7 +52,8 @@ bool SingleInstance::handOver(const QString &socketPath, const QStringList &file
 }
 
 SingleInstance::SingleInstance(const QString &socketPath, QObject *parent)
-    : QObject(parent), m_socketPath(socketPath)
+    : QObject(parent)
+    , m_socketPath(socketPath)
 {
 }
 

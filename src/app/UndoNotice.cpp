@@ -12,7 +12,9 @@ namespace {
 constexpr int bottomMargin = 16;
 } // namespace
 
-UndoNotice::UndoNotice(QWidget *host) : QFrame(host), m_host(host)
+UndoNotice::UndoNotice(QWidget *host)
+    : QFrame(host)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("undoNotice"));
     setFrameShape(QFrame::StyledPanel);

@@ -41,8 +41,9 @@ QString UpdateCheckResult::message() const
 }
 
 UpdateChecker::UpdateChecker(QString installedVersion, QObject *parent)
-    : QObject(parent), m_installedVersion(std::move(installedVersion)),
-      m_network(new QNetworkAccessManager(this))
+    : QObject(parent)
+    , m_installedVersion(std::move(installedVersion))
+    , m_network(new QNetworkAccessManager(this))
 {
 }
 

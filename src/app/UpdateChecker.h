@@ -30,7 +30,7 @@ struct UpdateCheckResult {
     Outcome outcome = Outcome::noFeed;
     QString installedVersion;
     std::optional<ReleaseFeedItem> newest; ///< set when the feed named a release
-    QString errorText;                 ///< set when the check failed
+    QString errorText;                     ///< set when the check failed
 
     /// One or two sentences for the user, localised.
     QString message() const;

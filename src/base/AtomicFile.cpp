@@ -105,8 +105,8 @@ bool isWriterTemporary(const QString &name, const QString &suffix)
         return false;
     const QStringView random = QStringView(name).mid(at + middle.size()).chopped(4);
     return !random.isEmpty() && random.size() <= 13
-        && std::all_of(random.begin(), random.end(),
-                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); });
+           && std::all_of(random.begin(), random.end(),
+                          [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); });
 }
 
 } // namespace velmora

@@ -277,9 +277,9 @@ QString safeFileName(const QString &text)
     QString name;
     for (const QChar c : text) {
         const bool unsafe = c.category() == QChar::Other_Control || c == u'/' || c == u'\\'
-                         || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<'
-                         || c == u'>' || c == u'|' || c == QChar::LineSeparator
-                         || c == QChar::ParagraphSeparator;
+                            || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<'
+                            || c == u'>' || c == u'|' || c == QChar::LineSeparator
+                            || c == QChar::ParagraphSeparator;
         name += unsafe ? QChar(u'-') : c;
     }
     name = name.trimmed();
@@ -397,10 +397,10 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
     };
     if (!report.open(QIODevice::WriteOnly))
         return reportFailure();
-    const QStringList reportHeader{QStringLiteral("row"),     QStringLiteral("file"),
-                                   QStringLiteral("length"),  QStringLiteral("version"),
+    const QStringList reportHeader{QStringLiteral("row"), QStringLiteral("file"),
+                                   QStringLiteral("length"), QStringLiteral("version"),
                                    QStringLiteral("correction"), QStringLiteral("scan"),
-                                   QStringLiteral("status"),  QStringLiteral("message")};
+                                   QStringLiteral("status"), QStringLiteral("message")};
     report.write(csvLine(reportHeader));
 
     // Second pass: rows go to the workers in order and come back in order;

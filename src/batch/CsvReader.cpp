@@ -17,7 +17,10 @@ struct CsvReaderText {
 
 } // namespace
 
-CsvReader::CsvReader(QIODevice *device) : m_device(device) {}
+CsvReader::CsvReader(QIODevice *device)
+    : m_device(device)
+{
+}
 
 bool CsvReader::readMore()
 {

@@ -92,10 +92,10 @@ QString cliHelpText()
         help += helpRow(command.name + u' ' + command.synopsis, command.description);
 
     help += u'\n' + CliText::tr("INPUT is a saved code (.velmoracode), a bare payload JSON object, or - for")
-        + u'\n' + CliText::tr("standard input; or, instead of INPUT, --kind KIND with --field NAME=VALUE")
-        + u'\n' + CliText::tr("options, for example:") + u'\n'
-        + QStringLiteral("  velmora-cli encode --kind wifi --field ssid=Home --field security=WEP"
-                         " --field isHidden=true\n");
+            + u'\n' + CliText::tr("standard input; or, instead of INPUT, --kind KIND with --field NAME=VALUE")
+            + u'\n' + CliText::tr("options, for example:") + u'\n'
+            + QStringLiteral("  velmora-cli encode --kind wifi --field ssid=Home --field security=WEP"
+                             " --field isHidden=true\n");
 
     help += u'\n' + CliText::tr("Kinds and their fields:") + u'\n';
     for (PayloadKind kind : allPayloadKinds)
@@ -121,9 +121,9 @@ QString cliHelpText()
             help += command.helpNotes + u'\n';
 
     help += u'\n' + CliText::tr("Exit status: 0 done, 1 bad usage, 2 input unreadable or invalid,") + u'\n'
-        + CliText::tr("3 nothing to encode or the content does not fit, 4 output not written,") + u'\n'
-        + CliText::tr("5 done, but the result does not scan (export --verify writes nothing),") + u'\n'
-        + CliText::tr("  or some rows of a batch failed.") + u'\n';
+            + CliText::tr("3 nothing to encode or the content does not fit, 4 output not written,") + u'\n'
+            + CliText::tr("5 done, but the result does not scan (export --verify writes nothing),") + u'\n'
+            + CliText::tr("  or some rows of a batch failed.") + u'\n';
     return help;
 }
 

@@ -139,7 +139,7 @@ CliCommand libraryCommand()
     command.name = QStringLiteral("library");
     command.synopsis = QStringLiteral("list|add-samples");
     command.description = CliText::tr("the app's library: list prints id, kind and name of each saved code, newest first, "
-                             "tab-separated; add-samples adds the nine samples to it");
+                                      "tab-separated; add-samples adds the nine samples to it");
     command.run = [](const CliInvocation &invocation) -> std::optional<CliFailure> {
         if (invocation.arguments.isEmpty())
             return CliFailure{CliExit::badUsage, CliText::tr("library needs list or add-samples")};

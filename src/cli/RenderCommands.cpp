@@ -234,7 +234,7 @@ CliCommand exportCommand()
                            QStringLiteral("OUT")),
         QCommandLineOption(verifyOption,
                            CliText::tr("Write the file only when zxing-cpp and ZBar both read the code at "
-                              "the export size and far away; otherwise exit with status 5.")),
+                                       "the export size and far away; otherwise exit with status 5.")),
     };
     QString notes = CliText::tr("Export formats:");
     for (ExportFormat format : allExportFormats)
@@ -251,7 +251,7 @@ CliCommand checkCommand()
     command.name = QStringLiteral("check");
     command.synopsis = QStringLiteral("INPUT [--style FILE] [--size N|Nmm|Nin] [--dpi D]");
     command.description = CliText::tr("each scan-safety warning that fires, the logo's use of the error "
-                             "correction, and one line per reader");
+                                      "correction, and one line per reader");
     command.readsInput = true;
     command.options = {styleFileOption(), exportSizeOption(), dotsPerInchOption()};
     command.checkUsage = [](const QCommandLineParser &parser) { return checkUsage(parser); };

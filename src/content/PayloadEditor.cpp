@@ -29,7 +29,9 @@ namespace {
 class GrowingTextEdit : public QPlainTextEdit {
 public:
     GrowingTextEdit(int minLines, int maxLines, QWidget *parent)
-        : QPlainTextEdit(parent), m_minLines(minLines), m_maxLines(maxLines)
+        : QPlainTextEdit(parent)
+        , m_minLines(minLines)
+        , m_maxLines(maxLines)
     {
         setTabChangesFocus(true);
         setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -55,7 +57,7 @@ private:
         const int lines = std::clamp(content, m_minLines, m_maxLines);
         const QMargins margins = contentsMargins();
         const int height = lines * fontMetrics().lineSpacing()
-            + qCeil(2 * document()->documentMargin()) + margins.top() + margins.bottom();
+                           + qCeil(2 * document()->documentMargin()) + margins.top() + margins.bottom();
         setVerticalScrollBarPolicy(content > m_maxLines ? Qt::ScrollBarAsNeeded
                                                         : Qt::ScrollBarAlwaysOff);
         if (height != this->height() || minimumHeight() != height)
@@ -68,7 +70,8 @@ private:
 
 } // namespace
 
-PayloadEditor::PayloadEditor(QWidget *parent) : QWidget(parent)
+PayloadEditor::PayloadEditor(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("payloadEditor"));
     auto *column = new QVBoxLayout(this);
@@ -219,9 +222,9 @@ void PayloadEditor::addSecurityPicker(QFormLayout *form, const PayloadField &fie
     m_securityField = access;
     for (WiFiFields::Security security : allSecurities) {
         // The protocol names read the same in every language.
-        const QString text = security == WiFiFields::Security::wpa ? QStringLiteral("WPA/WPA2/WPA3")
-                           : security == WiFiFields::Security::wep ? QStringLiteral("WEP")
-                                                                   : tr("Open");
+        const QString text = security == WiFiFields::Security::wpa   ? QStringLiteral("WPA/WPA2/WPA3")
+                             : security == WiFiFields::Security::wep ? QStringLiteral("WEP")
+                                                                     : tr("Open");
         m_security->addItem(text, static_cast<int>(security));
     }
     form->addRow(tr(field.label), m_security);

@@ -53,7 +53,7 @@ bool isAllowed(char32_t scalar, PercentEncodingSet set)
         // clang-format off
         case U'-': case U'.': case U'_': case U'~': case U'!': case U'$': case U'\'':
         case U'(': case U')': case U'*': case U',': case U';': case U':': case U'@': case U'/':
-        // clang-format on
+            // clang-format on
             return true;
         default:
             return false;

@@ -16,11 +16,11 @@ struct PayloadJsonText {
 
 /// Reads the members of one record object in turn, remembering the first
 /// problem so that the caller reports exactly one reason.
-class RecordReader
-{
+class RecordReader {
 public:
     RecordReader(const QJsonObject &payload, const QString &recordKey, QString &problem)
-        : m_recordKey(recordKey), m_problem(problem)
+        : m_recordKey(recordKey)
+        , m_problem(problem)
     {
         if (!m_problem.isEmpty())
             return;

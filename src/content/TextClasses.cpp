@@ -12,7 +12,7 @@ bool isBlank(char32_t scalar)
 bool isLineBreak(char32_t scalar)
 {
     return (scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85 || scalar == 0x2028
-        || scalar == 0x2029;
+           || scalar == 0x2029;
 }
 
 bool isWhiteSpace(char32_t scalar)

@@ -273,7 +273,10 @@ constexpr std::array<SymbolEntry, 21> symbolTable{{
 // fallback follows light and dark themes and greys out when disabled.
 class SymbolIconEngine : public QIconEngine {
 public:
-    explicit SymbolIconEngine(QString symbol) : m_symbol(std::move(symbol)) {}
+    explicit SymbolIconEngine(QString symbol)
+        : m_symbol(std::move(symbol))
+    {
+    }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -338,7 +341,7 @@ QIcon symbolIcon(const QString &symbolName)
 }
 
 bool paintIcon(QPainter &painter, const QRectF &rect, const QString &symbolName,
-                 const QColor &color)
+               const QColor &color)
 {
     const std::optional<Drawing> d = drawing(symbolName);
     if (!d)

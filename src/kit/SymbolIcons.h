@@ -36,6 +36,6 @@ QIcon drawnSymbolIcon(const QString &symbolName);
 /// centred in `rect` (device-independent pixels). Returns false and paints
 /// nothing for an unknown name.
 bool paintIcon(QPainter &painter, const QRectF &rect, const QString &symbolName,
-                 const QColor &color);
+               const QColor &color);
 
 } // namespace velmora

@@ -30,7 +30,7 @@ bool WheelGuard::guards(const QWidget *widget)
     // A scroll bar is a slider too, but wheeling it is how one scrolls.
     return (qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
             || qobject_cast<const QAbstractSlider *>(widget))
-        && !qobject_cast<const QScrollBar *>(widget);
+           && !qobject_cast<const QScrollBar *>(widget);
 }
 
 bool WheelGuard::eventFilter(QObject *watched, QEvent *event)

@@ -61,7 +61,7 @@ class ItemFolder {
 public:
     struct BackgroundWork {
         std::function<Extra(const QList<Item> &)> prepare; ///< on the worker thread
-        std::function<void(Extra)> adopt;                   ///< on the main thread, with the list
+        std::function<void(Extra)> adopt;                  ///< on the main thread, with the list
     };
 
     /// `owner` receives the results of the synchronised-folder lookup (they
@@ -208,15 +208,15 @@ public:
                          lookup.unusable = QDir(syncRoot().value_or(QString())).filePath(name);
                      return lookup;
                  }).then(m_owner, [this](const Lookup &lookup) {
-                     if (lookup.folder)
-                         finishSync(*lookup.folder);
-                     else if (!lookup.whyNot.isEmpty()) {
-                         // The store stays local; the user hears about it once.
-                         const QString message = unusableSyncFolderMessageOnce(lookup.unusable, lookup.whyNot);
-                         if (!message.isEmpty())
-                             setLastError(message);
-                     }
-                 });
+            if (lookup.folder)
+                finishSync(*lookup.folder);
+            else if (!lookup.whyNot.isEmpty()) {
+                // The store stays local; the user hears about it once.
+                const QString message = unusableSyncFolderMessageOnce(lookup.unusable, lookup.whyNot);
+                if (!message.isEmpty())
+                    setLastError(message);
+            }
+        });
         return m_sync;
     }
 

@@ -160,7 +160,7 @@ QByteArray jsonNumberText(double value)
     char buffer[400];
     const double magnitude = std::fabs(value);
     const auto format = (magnitude >= 1e-6 && magnitude < 1e21) ? std::chars_format::fixed
-                                                                 : std::chars_format::scientific;
+                                                                : std::chars_format::scientific;
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
     return QByteArray(buffer, int(result.ptr - buffer));
 }

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QHashFunctions>
 
-
 namespace velmora {
 
 SavedCode::SavedCode()

@@ -20,8 +20,8 @@ struct SavedCode {
     static constexpr const char *fileExtension = "velmoracode";
     static constexpr const char *folderName = "Codes";
 
-    QUuid id;           ///< identity and file stem; never changes after creation
-    QString name;       ///< as typed: may be empty or carry spaces
+    QUuid id;     ///< identity and file stem; never changes after creation
+    QString name; ///< as typed: may be empty or carry spaces
     QRPayload payload;
     QRStyle style;
     QDateTime createdAt; ///< UTC

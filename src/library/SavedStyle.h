@@ -19,8 +19,8 @@ struct SavedStyle {
     static constexpr const char *fileExtension = "velmorastyle";
     static constexpr const char *folderName = "Styles";
 
-    QUuid id;            ///< identity and file stem; never changes after creation
-    QString name;        ///< as typed: may be empty or carry spaces
+    QUuid id;     ///< identity and file stem; never changes after creation
+    QString name; ///< as typed: may be empty or carry spaces
     QRStyle style;
     QDateTime createdAt; ///< UTC
     QDateTime updatedAt; ///< UTC; moved by every save and rename

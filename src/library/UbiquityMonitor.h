@@ -18,7 +18,6 @@
 #include <QString>
 #include <QTimer>
 
-
 namespace velmora {
 
 class UbiquityMonitor : public QObject {
@@ -55,7 +54,7 @@ signals:
 private:
     struct FileState {
         qint64 size = -1;
-        qint64 modified = 0;  ///< modification time, ns since the epoch
+        qint64 modified = 0; ///< modification time, ns since the epoch
         quint64 inode = 0;
         quint64 device = 0;
         bool readable = false; ///< readRecordFile could read it
@@ -65,7 +64,7 @@ private:
         bool sameOnDisk(const FileState &other) const
         {
             return size == other.size && modified == other.modified && inode == other.inode
-                && device == other.device;
+                   && device == other.device;
         }
         /// What a load would make of the file is the same.
         bool sameForLoading(const FileState &other) const

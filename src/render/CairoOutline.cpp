@@ -34,7 +34,9 @@ public:
     /// `flatness` 0 keeps curves; above 0 curves become polygons, except
     /// circles of a radius above `maxPolygonRadius` (both in user units).
     CairoPathSink(cairo_t *cr, double flatness, double maxPolygonRadius)
-        : m_cr(cr), m_flatness(flatness), m_maxPolygonRadius(maxPolygonRadius)
+        : m_cr(cr)
+        , m_flatness(flatness)
+        , m_maxPolygonRadius(maxPolygonRadius)
     {
     }
 
@@ -183,7 +185,7 @@ constexpr double maxPolygonCirclePixels = 16;
 bool opaque(const QRStyle &style)
 {
     return deviceColor(style.foreground).alpha >= 1
-        && (!style.gradientEnabled || deviceColor(style.foregroundEnd).alpha >= 1);
+           && (!style.gradientEnabled || deviceColor(style.foregroundEnd).alpha >= 1);
 }
 
 } // namespace

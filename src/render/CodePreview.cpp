@@ -47,7 +47,8 @@ std::size_t qHash(const RenderKey &key, std::size_t seed) noexcept
     return qHash(key.style, seed);
 }
 
-CodePreview::CodePreview(QWidget *parent) : QWidget(parent)
+CodePreview::CodePreview(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("codePreview"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

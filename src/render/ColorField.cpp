@@ -8,7 +8,9 @@
 namespace velmora {
 
 ColorField::ColorField(const QString &title, bool supportsOpacity, QWidget *parent)
-    : QAbstractButton(parent), m_title(title), m_supportsOpacity(supportsOpacity)
+    : QAbstractButton(parent)
+    , m_title(title)
+    , m_supportsOpacity(supportsOpacity)
 {
     setFixedSize(swatchWidth, swatchHeight);
     setFocusPolicy(Qt::StrongFocus);

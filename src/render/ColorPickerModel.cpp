@@ -10,8 +10,10 @@ namespace velmora {
 
 ColorPickerModel::ColorPickerModel(bool supportsOpacity, Reader read, Writer write,
                                    QObject *parent)
-    : QObject(parent), m_supportsOpacity(supportsOpacity), m_read(std::move(read)),
-      m_write(std::move(write))
+    : QObject(parent)
+    , m_supportsOpacity(supportsOpacity)
+    , m_read(std::move(read))
+    , m_write(std::move(write))
 {
     syncFromColor();
 }

@@ -41,7 +41,8 @@ QColor primaryAt(const QPalette &palette, float alpha)
 class PickerArea : public QWidget {
 public:
     PickerArea(ColorPickerModel *model, QSize size, QWidget *parent)
-        : QWidget(parent), m_model(model)
+        : QWidget(parent)
+        , m_model(model)
     {
         setFixedSize(size);
         setFocusPolicy(Qt::StrongFocus);
@@ -141,8 +142,8 @@ public:
                       opacity };
     PickerBar(Kind kind, ColorPickerModel *model, QWidget *parent)
         : PickerArea(model, {ColorPickerPopover::columnWidth, ColorPickerPopover::barHeight},
-                     parent),
-          m_kind(kind)
+                     parent)
+        , m_kind(kind)
     {
         setObjectName(kind == Kind::hue ? QStringLiteral("colorPicker.hue")
                                         : QStringLiteral("colorPicker.opacity"));
@@ -212,7 +213,9 @@ private:
 
 class SwatchButton : public QAbstractButton {
 public:
-    SwatchButton(const QString &entry, QWidget *parent) : QAbstractButton(parent), m_entry(entry)
+    SwatchButton(const QString &entry, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_entry(entry)
     {
         setFixedSize(swatchSide, swatchSide);
         setFocusPolicy(Qt::TabFocus);

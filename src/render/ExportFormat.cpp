@@ -15,7 +15,6 @@
 #include <climits>
 #include <cmath>
 
-
 namespace velmora {
 
 QString title(ExportFormat format)
@@ -70,9 +69,9 @@ std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix
         // std::round takes halves away from zero; sizes beyond int are clamped
         // and then refused by the renderer (or drawn as 1 pixel when negative).
         const double rounded = std::round(size);
-        const int pixels = rounded >= double(INT_MAX) ? INT_MAX
-                         : rounded <= double(INT_MIN) ? INT_MIN
-                                                      : static_cast<int>(rounded);
+        const int pixels = rounded >= double(INT_MAX)   ? INT_MAX
+                           : rounded <= double(INT_MIN) ? INT_MIN
+                                                        : static_cast<int>(rounded);
         return renderPng(matrix, style, pixels);
     }
     case ExportFormat::svg:

@@ -16,7 +16,7 @@
 namespace velmora {
 
 enum class SizeUnit {
-    pixels,      ///< pixels for png, points for svg and pdf
+    pixels, ///< pixels for png, points for svg and pdf
     millimetres,
     inches,
 };

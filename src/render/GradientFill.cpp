@@ -50,7 +50,7 @@ struct GradientRamp {
             return static_cast<std::uint32_t>(a * (slope * t + base) + 0.5f);
         };
         return static_cast<std::uint32_t>(a + 0.5f) << 24 | channel(redSlope, redBase) << 16
-            | channel(greenSlope, greenBase) << 8 | channel(blueSlope, blueBase);
+               | channel(greenSlope, greenBase) << 8 | channel(blueSlope, blueBase);
     }
 };
 
@@ -160,7 +160,7 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
             const std::uint32_t o = d[x];
             const auto over = [&](int shift) {
                 return std::min(255u, ((s >> shift) & 0xff) + mul255((o >> shift) & 0xff, inverse))
-                    << shift;
+                       << shift;
             };
             d[x] = over(24) | over(16) | over(8) | over(0);
         }

@@ -153,7 +153,7 @@ cairo_surface_t *surfaceForImage(const QImage &image)
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
         || cairo_surface_set_user_data(surface, &logoImageKey, holder,
                                        [](void *p) { delete static_cast<QImage *>(p); })
-            != CAIRO_STATUS_SUCCESS) {
+               != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         delete holder;
         return nullptr;

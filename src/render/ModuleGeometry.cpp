@@ -44,8 +44,10 @@ enum class Corner {
 struct Edges {
     double minX, maxX, minY, maxY;
     explicit Edges(const QRectF &square)
-        : minX(square.left()), maxX(square.left() + square.width()), minY(square.top()),
-          maxY(square.top() + square.height())
+        : minX(square.left())
+        , maxX(square.left() + square.width())
+        , minY(square.top())
+        , maxY(square.top() + square.height())
     {
     }
 };
@@ -64,7 +66,7 @@ void arcRound(PathSink &path, double x, double y, Corner corner, double r)
     case Corner::topRight: cx = x - r; cy = y - r; startAngle = 0; break;
     case Corner::topLeft: cx = x + r; cy = y - r; startAngle = 270; break;
     case Corner::bottomLeft: cx = x + r; cy = y + r; startAngle = 180; break;
-    // clang-format on
+        // clang-format on
     }
     path.arcTo(QRectF(cx - r, cy - r, 2 * r, 2 * r), startAngle, -90);
 }

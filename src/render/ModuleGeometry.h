@@ -64,7 +64,10 @@ public:
 /// The sink that builds a QPainterPath with QPainterPath's own arcs and ellipses.
 class PainterPathSink final : public PathSink {
 public:
-    explicit PainterPathSink(QPainterPath &path) : m_path(path) {}
+    explicit PainterPathSink(QPainterPath &path)
+        : m_path(path)
+    {
+    }
     void moveTo(double x, double y) override { m_path.moveTo(x, y); }
     void lineTo(double x, double y) override { m_path.lineTo(x, y); }
     void arcTo(const QRectF &bounds, double startAngle, double sweepLength) override

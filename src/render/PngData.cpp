@@ -24,7 +24,9 @@ namespace {
 
 constexpr double metresPerInch = 0.0254;
 
-enum ColorType : std::uint8_t { rgbType = 2, paletteType = 3, rgbaType = 6 };
+enum ColorType : std::uint8_t { rgbType = 2,
+                                paletteType = 3,
+                                rgbaType = 6 };
 
 using Filter = PngEncoding::Filter;
 
@@ -254,7 +256,8 @@ std::optional<Analysis> analyse(const Bands &bands, bool knownOpaque)
 /// that in 4 KB pages cost a sixth of its encoding.
 class RawBuffer {
 public:
-    explicit RawBuffer(std::size_t capacity) : capacity_(capacity)
+    explicit RawBuffer(std::size_t capacity)
+        : capacity_(capacity)
     {
         constexpr std::size_t hugePage = std::size_t(2) << 20;
         if (capacity >= 4 * hugePage) {
@@ -299,7 +302,9 @@ public:
     };
 
     RowSink(Mode mode, int level, int strategy, std::size_t expectedBytes)
-        : mode_(mode), level_(level), raw_(mode == Mode::whole ? expectedBytes : 0)
+        : mode_(mode)
+        , level_(level)
+        , raw_(mode == Mode::whole ? expectedBytes : 0)
     {
         if (mode_ == Mode::whole) {
             ok_ = raw_.ok();
@@ -390,7 +395,7 @@ struct Header {
 
 /// Signature, IHDR, pHYs and whatever `beforeData` adds (PLTE, tRNS), the
 /// zlib stream in IDAT chunks, then IEND.
-template<typename BeforeData>
+template <typename BeforeData>
 std::optional<QByteArray> assemble(const Header &header, const std::vector<std::uint8_t> &stream,
                                    BeforeData beforeData)
 {
@@ -461,7 +466,9 @@ std::optional<QByteArray> encodePalette(const Bands &bands, const ForEachRow &fo
     }
 
     Header header{bands.width, bands.height, 8, paletteType, bands.dotsPerMeter};
-    header.bitDepth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+    header.bitDepth = count <= 2 ? 1 : count <= 4 ? 2
+                                   : count <= 16  ? 4
+                                                  : 8;
     const int perByte = 8 / header.bitDepth;
     const std::size_t rowBytes = (static_cast<std::size_t>(bands.width) + perByte - 1) / perByte;
     RunLengthDeflate sink;
@@ -513,9 +520,9 @@ std::optional<QByteArray> encodeTrueColor(const Bands &bands, bool withAlpha, bo
 {
     const std::size_t bpp = withAlpha ? 4 : 3;
     const std::size_t rowBytes = static_cast<std::size_t>(bands.width) * bpp;
-    const int level = encoding.level > 0                                ? std::min(encoding.level, 12)
-                    : qint64(bands.width) * bands.height <= 4 * 1024 * 1024 ? 6
-                                                                             : 4;
+    const int level = encoding.level > 0                                      ? std::min(encoding.level, 12)
+                      : qint64(bands.width) * bands.height <= 4 * 1024 * 1024 ? 6
+                                                                              : 4;
     RowSink sink(singleBand ? RowSink::Mode::whole : RowSink::Mode::streamed, singleBand ? level : 1,
                  Z_DEFAULT_STRATEGY,
                  singleBand ? static_cast<std::size_t>(bands.height) * (rowBytes + 1) : 0);
@@ -617,14 +624,15 @@ std::optional<QByteArray> pngDataOfRows(const QImage &rows, const std::vector<in
         }
     }
     const Bands bands{rows.width(), static_cast<int>(rowOf.size()), true, *physical, {}};
-    return encodePalette(bands,
-                         [&](const RowVisitor &visit) {
-                             for (std::size_t y = 0; y < rowOf.size(); ++y)
-                                 visit(reinterpret_cast<const std::uint32_t *>(rows.constScanLine(rowOf[y])),
-                                       y > 0 && rowOf[y] == rowOf[y - 1]);
-                             return true;
-                         },
-                         palette);
+    return encodePalette(
+        bands,
+        [&](const RowVisitor &visit) {
+            for (std::size_t y = 0; y < rowOf.size(); ++y)
+                visit(reinterpret_cast<const std::uint32_t *>(rows.constScanLine(rowOf[y])),
+                      y > 0 && rowOf[y] == rowOf[y - 1]);
+            return true;
+        },
+        palette);
 }
 
 std::optional<QByteArray> pngDataInBands(int width, int height, int bandRows, const ImageBand &band,

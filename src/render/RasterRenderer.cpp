@@ -140,7 +140,8 @@ std::optional<QByteArray> renderPng(const QRMatrix &matrix, const QRStyle &style
             return std::nullopt;
         // One band, the whole bitmap: known to be opaque when the background
         // is, which spares looking for transparency in every pixel.
-        return pngDataInBands(side, side, side, [&](int, int) { return image; }, opaque, encoding);
+        return pngDataInBands(
+            side, side, side, [&](int, int) { return image; }, opaque, encoding);
     }
     return pngDataInBands(
         side, side, bandRows,

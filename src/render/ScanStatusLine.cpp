@@ -31,7 +31,8 @@ std::optional<ScanCheckResult> checkOnWorker(const QString &text, const QRStyle 
 
 } // namespace
 
-ScanStatusLine::ScanStatusLine(QWidget *parent) : QWidget(parent)
+ScanStatusLine::ScanStatusLine(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("scanStatus"));
     setAccessibleName(tr("Scan check"));

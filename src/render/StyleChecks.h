@@ -52,8 +52,8 @@ std::optional<StyleWarning> logoCovers(const QRStyle &style);
 /// cost their codewords, counted per Reed-Solomon block; lost function
 /// patterns (finders, timing, alignment, format, version) cannot be repaired.
 struct LogoBudgetUse {
-    int worstBlockCodewords = 0;   ///< codewords lost in the block that loses most
-    int correctableCodewords = 0;  ///< what that block can correct (every block alike)
+    int worstBlockCodewords = 0;  ///< codewords lost in the block that loses most
+    int correctableCodewords = 0; ///< what that block can correct (every block alike)
     int functionModulesCovered = 0;
     /// The plate leaves every block within what it can correct and no
     /// function pattern under it.

@@ -104,7 +104,8 @@ double StyleEditor::roundedAngle(double degrees)
     return std::round(degrees);
 }
 
-StyleEditor::StyleEditor(StyleStore *presets, QWidget *parent) : QWidget(parent)
+StyleEditor::StyleEditor(StyleStore *presets, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("styleEditor"));
     // Pickers, sliders and the stepper take the wheel only once focused, so

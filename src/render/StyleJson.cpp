@@ -50,7 +50,10 @@ std::optional<RGBAColor> readColor(const QJsonValue &json, const char *member, Q
 // Member lookup for the style object; every reader records the first problem.
 class StyleReader {
 public:
-    explicit StyleReader(const QJsonObject &object) : m_object(object) {}
+    explicit StyleReader(const QJsonObject &object)
+        : m_object(object)
+    {
+    }
 
     bool failed() const { return !m_problem.isEmpty(); }
     QString problem() const { return m_problem; }

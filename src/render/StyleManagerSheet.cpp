@@ -21,7 +21,9 @@ namespace velmora {
 
 StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
                                  ThumbnailCache *swatches, QWidget *parent)
-    : QWidget(parent), m_saved(saved), m_store(store)
+    : QWidget(parent)
+    , m_saved(saved)
+    , m_store(store)
 {
     setObjectName(QStringLiteral("styleRow"));
     auto *layout = new QHBoxLayout(this);
@@ -74,7 +76,9 @@ void StyleManagerRow::submitName()
 }
 
 StyleManagerSheet::StyleManagerSheet(StyleStore *store, ThumbnailCache *swatches, QWidget *parent)
-    : QDialog(parent), m_store(store), m_swatches(swatches)
+    : QDialog(parent)
+    , m_store(store)
+    , m_swatches(swatches)
 {
     setObjectName(QStringLiteral("styleManager"));
     setWindowTitle(tr("Saved Styles"));

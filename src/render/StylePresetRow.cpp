@@ -37,7 +37,8 @@ std::optional<SavedStyle> matchingStyle(const QList<SavedStyle> &sorted, const Q
 }
 
 StylePresetRow::StylePresetRow(StyleStore *store, QWidget *parent)
-    : QWidget(parent), m_store(store)
+    : QWidget(parent)
+    , m_store(store)
 {
     Q_ASSERT(store);
     setObjectName(QStringLiteral("stylePresetRow"));

@@ -6,7 +6,9 @@
 namespace velmora {
 
 StyleSwatch::StyleSwatch(ThumbnailCache *cache, const QRStyle &style, QWidget *parent)
-    : QWidget(parent), m_cache(cache), m_style(style)
+    : QWidget(parent)
+    , m_cache(cache)
+    , m_style(style)
 {
     setObjectName(QStringLiteral("styleSwatch"));
     setFixedSize(side, side);

@@ -107,7 +107,10 @@ void appendPoint(QString &out, double x, double y)
 // close (a square). QPainterPath stores both alike; the text does not.
 class OutlineRecorder final : public PathSink {
 public:
-    explicit OutlineRecorder(QPainterPath &path) : m_sink(path) {}
+    explicit OutlineRecorder(QPainterPath &path)
+        : m_sink(path)
+    {
+    }
 
     void moveTo(double x, double y) override
     {
@@ -157,9 +160,9 @@ QString pathData(const QPainterPath &path, double size, const std::vector<bool> 
 {
     QString out;
     out.reserve(path.elementCount() * 16);
-    QString start;             // text of the current subpath's first point
-    qsizetype lastLine = -1;   // where the last element's "L" begins, if it was a line
-    qsizetype lastPoint = -1;  // where the last element's end point text begins
+    QString start;            // text of the current subpath's first point
+    qsizetype lastLine = -1;  // where the last element's "L" begins, if it was a line
+    qsizetype lastPoint = -1; // where the last element's end point text begins
     bool open = false;
     std::size_t subpath = 0; // index of the current subpath, counted from 1
 
@@ -300,8 +303,7 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
     if (png) {
         // Negative sizes only come from hand-edited files; they collapse to
         // nothing rather than writing the negative widths SVG rejects.
-        const double w = std::max(0.0, span * (drawnLogoFraction(style.logoScale)
-                                               + 2 * drawnLogoFraction(style.logoPadding)));
+        const double w = std::max(0.0, span * (drawnLogoFraction(style.logoScale) + 2 * drawnLogoFraction(style.logoPadding)));
         const double o = (s - w) * 0.5;
         const double r = std::max(0.0, std::min(w / 2, style.logoCornerRadius * w));
         appendNumberAttribute(plateAttributes, QLatin1String("x"), o);
@@ -347,8 +349,7 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
             body << plate;
         }
         const double padding = span * drawnLogoFraction(style.logoPadding);
-        const double w = std::max(0.0, span * (drawnLogoFraction(style.logoScale)
-                                               + 2 * drawnLogoFraction(style.logoPadding)));
+        const double w = std::max(0.0, span * (drawnLogoFraction(style.logoScale) + 2 * drawnLogoFraction(style.logoPadding)));
         const double o = (s - w) * 0.5;
         QString image = QStringLiteral("<image");
         appendNumberAttribute(image, QLatin1String("x"), o + padding);

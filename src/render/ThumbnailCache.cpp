@@ -58,7 +58,9 @@ std::optional<QImage> renderThumbnail(const ThumbnailKey &key, int pixels)
 }
 
 ThumbnailCache::ThumbnailCache(int pixels, QObject *parent)
-    : QObject(parent), m_pixels(std::max(pixels, 1)), m_entries(cacheCostKiB)
+    : QObject(parent)
+    , m_pixels(std::max(pixels, 1))
+    , m_entries(cacheCostKiB)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(0);

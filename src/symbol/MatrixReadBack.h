@@ -17,8 +17,8 @@ namespace velmora {
 
 /// One flag per pixel of a bitmap, row-major from the top-left; true = dark.
 struct PixelMask {
-    int width = 0;  ///< pixels per row
-    int height = 0; ///< rows
+    int width = 0;          ///< pixels per row
+    int height = 0;         ///< rows
     std::vector<bool> dark; ///< width * height entries
     bool operator==(const PixelMask &) const = default;
 };

@@ -22,7 +22,7 @@ struct QRMatrix {
     bool isDark(int column, int row) const
     {
         return column >= 0 && row >= 0 && column < size && row < size
-            && modules[static_cast<std::size_t>(row) * size + column];
+               && modules[static_cast<std::size_t>(row) * size + column];
     }
 
     /// True inside one of the three 7x7 finder squares (top-left, top-right,

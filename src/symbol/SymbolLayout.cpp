@@ -16,7 +16,7 @@ constexpr int maxVersion = 40;
 // the data codewords split as evenly as they can, the later blocks taking one
 // more where they do not divide.
 constexpr std::array<std::array<int, 41>, 4> errorCorrectionPerBlock{{
-    {-1, 7,  10, 15, 20, 26, 18, 20, 24, 30, 18, 20, 24, 26, 30, 22, 24, 28, 30, 28, 28,
+    {-1, 7, 10, 15, 20, 26, 18, 20, 24, 30, 18, 20, 24, 26, 30, 22, 24, 28, 30, 28, 28,
      28, 28, 30, 30, 26, 28, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
     {-1, 10, 16, 26, 18, 24, 16, 18, 22, 22, 26, 30, 22, 22, 24, 24, 28, 28, 26, 26, 26,
      26, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28},
@@ -41,7 +41,8 @@ constexpr std::array<std::array<int, 41>, 4> blockCount{{
 int misreadProtection(int version, Correction correction)
 {
     if (version == 1)
-        return correction == Correction::low ? 3 : correction == Correction::medium ? 2 : 1;
+        return correction == Correction::low ? 3 : correction == Correction::medium ? 2
+                                                                                    : 1;
     if (version == 2 && correction == Correction::low)
         return 2;
     if (version == 3 && correction == Correction::low)
@@ -98,7 +99,7 @@ std::vector<std::pair<int, int>> alignmentCentres(int version)
     for (int row : coordinates)
         for (int column : coordinates) {
             const bool onFinder = (row == 6 && column == 6) || (row == 6 && column == last)
-                || (row == last && column == 6);
+                                  || (row == last && column == 6);
             if (!onFinder)
                 centres.emplace_back(column, row);
         }

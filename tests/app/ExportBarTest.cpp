@@ -55,7 +55,9 @@ QStringList actionTexts(const QMenu &menu)
 
 // Restores an environment variable when the test ends.
 struct ScopedEnv {
-    ScopedEnv(const char *name, const QByteArray &value) : name(name), old(qgetenv(name))
+    ScopedEnv(const char *name, const QByteArray &value)
+        : name(name)
+        , old(qgetenv(name))
     {
         qputenv(name, value);
     }

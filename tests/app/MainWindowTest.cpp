@@ -599,7 +599,7 @@ namespace {
 bool showsPlainText(const QMessageBox &box)
 {
     return box.textFormat() == Qt::PlainText
-        || (box.textFormat() == Qt::AutoText && !Qt::mightBeRichText(box.text()));
+           || (box.textFormat() == Qt::AutoText && !Qt::mightBeRichText(box.text()));
 }
 
 } // namespace
@@ -700,7 +700,8 @@ public:
         const QByteArray feed = "<?xml version=\"1.0\"?><rss version=\"2.0\" "
                                 "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
                                 "<channel><item><title>Velmora</title><enclosure url=\"https://example.org/v.tar.gz\" "
-                                "sparkle:version=\"" + version + "\"/></item></channel></rss>";
+                                "sparkle:version=\""
+                                + version + "\"/></item></channel></rss>";
         server.listen(QHostAddress::LocalHost);
         QObject::connect(&server, &QTcpServer::newConnection, &server, [this, feed] {
             QTcpSocket *socket = server.nextPendingConnection();
@@ -712,7 +713,8 @@ public:
             });
         });
         qputenv("VELMORA_UPDATE_FEED", QStringLiteral("http://127.0.0.1:%1/appcast.xml")
-                                           .arg(server.serverPort()).toUtf8());
+                                           .arg(server.serverPort())
+                                           .toUtf8());
         QSettings().remove(QStringLiteral("updates/lastCheck")); // no once-a-day skip
     }
     ~FeedServer() { qunsetenv("VELMORA_UPDATE_FEED"); }
@@ -765,7 +767,7 @@ TEST(VelmoraApp, TheLaunchCheckSpeaksOnlyOfANewerRelease)
         const char *name;
         QByteArray served; // XML-escaped as it stands in the feed
         bool speaks;
-        QString shown;     // part of the message, as the user reads it
+        QString shown; // part of the message, as the user reads it
     };
     const Row rows[] = {
         {"up to date", "1.0", false, {}},
@@ -847,8 +849,8 @@ TEST(DraftSafety, UnsavedWorkIsAskedAboutBeforeItIsReplaced)
         const char *name;
         Leave leave;
         DraftChoice answer;
-        bool left;        // the draft was replaced or the window closed
-        bool editStored;  // the library holds the edit afterwards
+        bool left;       // the draft was replaced or the window closed
+        bool editStored; // the library holds the edit afterwards
     };
     const Row rows[] = {
         {"new code, cancel", Leave::newCode, DraftChoice::cancel, false, false},
@@ -1120,7 +1122,7 @@ TEST_F(MainWindowTest, TheWindowIsRememberedAndAlwaysFitsItsScreen)
     const QRect available = window.screen()->availableGeometry();
     const auto fits = [&](const MainWindow &shown) {
         return shown.width() <= available.width() && shown.height() <= available.height()
-            && shown.width() >= shown.minimumSizeHint().width();
+               && shown.width() >= shown.minimumSizeHint().width();
     };
     // The first size is the default only where the screen has room for it.
     EXPECT_TRUE(fits(window)) << window.width() << "x" << window.height();
@@ -1129,8 +1131,8 @@ TEST_F(MainWindowTest, TheWindowIsRememberedAndAlwaysFitsItsScreen)
     auto *splitter = child<QSplitter>(content(), "contentView.splitter");
     struct Row {
         const char *name;
-        QSize size;          // as the window closed
-        QSize expected;      // as it opens again; empty: fitted to the screen
+        QSize size;     // as the window closed
+        QSize expected; // as it opens again; empty: fitted to the screen
     };
     const int width = std::min(available.width(), 1000);
     const Row rows[] = {

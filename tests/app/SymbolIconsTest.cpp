@@ -34,16 +34,16 @@ struct PaletteGuard {
 
 TEST(SymbolIcons, EveryNameTheAppUsesHasADrawingAndAThemeName)
 {
-    const QStringList used{"link",         "text.alignleft",
-                           "wifi",         "person.crop.square",
-                           "envelope",     "message",
-                           "phone",        "mappin.and.ellipse",
-                           "qrcode",       "plus",
+    const QStringList used{"link", "text.alignleft",
+                           "wifi", "person.crop.square",
+                           "envelope", "message",
+                           "phone", "mappin.and.ellipse",
+                           "qrcode", "plus",
                            "tray.and.arrow.down", "square.and.arrow.down",
                            "square.and.arrow.up", "doc.on.doc",
-                           "checkmark",    "sparkles",
+                           "checkmark", "sparkles",
                            "exclamationmark.triangle", "info.circle",
-                           "trash",        "magnifyingglass", "paintpalette"};
+                           "trash", "magnifyingglass", "paintpalette"};
     EXPECT_EQ(knownSymbolNames(), used);
     QList<QImage> drawings;
     for (const QString &name : used) {

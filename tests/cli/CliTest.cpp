@@ -26,8 +26,7 @@ namespace {
 using test::CliRun;
 using test::runCli;
 
-class CliTest : public ::testing::Test
-{
+class CliTest : public ::testing::Test {
 protected:
     QString write(const QString &name, const QByteArray &bytes)
     {
@@ -300,12 +299,13 @@ TEST_F(CliTest, StandardErrorStaysOpenForCrashReports)
         QFile wchan(u"/proc/%1/wchan"_qs.arg(process.processId()));
         QFile syscall(u"/proc/%1/syscall"_qs.arg(process.processId()));
         return (wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("pipe_read"))
-            || (syscall.open(QIODevice::ReadOnly) && syscall.readAll().startsWith("0 0x0 "));
+               || (syscall.open(QIODevice::ReadOnly) && syscall.readAll().startsWith("0 0x0 "));
     };
     const bool settled = QTest::qWaitFor([&] {
         target = linkTarget(fd2);
         return readsItsInput();
-    }, 10000);
+    },
+                                         10000);
     process.write("{\"kind\":\"text\",\"text\":{\"body\":\"x\"}}");
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished());

@@ -80,8 +80,8 @@ TEST_F(PrintSizeTest, PdfPageIsThePrintedSizeInPoints)
     const QByteArray info = toolOutput(QStringLiteral("pdfinfo"), {path}).value_or(QByteArray());
     EXPECT_TRUE(info.contains("Page size:       85.0394 x 85.0394 pts")) << info.constData();
     ASSERT_TRUE(toolOutput(QStringLiteral("pdftoppm"),
-                            {"-png", "-singlefile", "-r", "300", path, dir.filePath("pdf")})
-                     .has_value());
+                           {"-png", "-singlefile", "-r", "300", path, dir.filePath("pdf")})
+                    .has_value());
     const QImage page(dir.filePath("pdf.png"));
     EXPECT_NEAR(page.width(), 354, 1); // rasterisers round the 354.3 up
     EXPECT_EQ(test::decodeWithZXing(page), url);
@@ -103,8 +103,8 @@ TEST_F(PrintSizeTest, SvgRootStatesTheLengthOverTheSameDrawing)
     EXPECT_EQ(svg, same);
     // 30 mm is 354.3 pixels at 300 dpi, as librsvg draws it.
     ASSERT_TRUE(toolOutput(QStringLiteral("rsvg-convert"),
-                            {"--dpi-x", "300", "--dpi-y", "300", "-o", dir.filePath("svg.png"), path})
-                     .has_value());
+                           {"--dpi-x", "300", "--dpi-y", "300", "-o", dir.filePath("svg.png"), path})
+                    .has_value());
     const QImage drawn(dir.filePath("svg.png"));
     EXPECT_NEAR(drawn.width(), 354, 1);
     EXPECT_EQ(test::decodeWithZXing(drawn), url);

@@ -46,7 +46,10 @@ protected:
         }
     }
     QString folder() const { return m_folder.path(); }
-    static bool loaded(const CodeStore &store) { return waitFor([&] { return store.isLoaded(); }); }
+    static bool loaded(const CodeStore &store)
+    {
+        return waitFor([&] { return store.isLoaded(); });
+    }
 
     QTemporaryDir m_folder;
     QList<SavedCode> m_seeded;

@@ -153,8 +153,8 @@ TEST_F(CodeStoreTest, FilteredMatchesEveryTextAndSortsNewestFirst)
     const Row rows[] = {
         {"", all},
         {"   ", all},
-        {"WIFI", {QString()}},          // its encoded text, though the name is empty
-        {"cafe", {QString()}},          // the summary of an unnamed code
+        {"WIFI", {QString()}},                   // its encoded text, though the name is empty
+        {"cafe", {QString()}},                   // the summary of an unnamed code
         {"https://", {QStringLiteral("Lunch")}}, // a link without scheme gains one
         {"ftp:", {QStringLiteral("Files")}},
         {"tel:+1 555", {QStringLiteral("Desk")}},

@@ -34,7 +34,10 @@ struct ManualClock {
 
     void advance(qint64 milliseconds) { now = now.addMSecs(milliseconds); }
     /// The store reads this object, which must outlive it.
-    std::function<QDateTime()> reader() { return [this] { return now; }; }
+    std::function<QDateTime()> reader()
+    {
+        return [this] { return now; };
+    }
 };
 
 inline QByteArray readBytes(const QString &path)

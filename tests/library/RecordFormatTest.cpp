@@ -129,8 +129,8 @@ TEST(RecordFormat, NumbersAreShortestRoundTripText)
 TEST(RecordFormat, WriterSortsKeysByUtf16AndEscapes)
 {
     QJsonObject inner;
-    inner.insert(QStringLiteral("\uFFFD"), 1);           // sorts after a surrogate pair in UTF-16 order
-    inner.insert(QString::fromUcs4(U"\U0001F600"), 2);  // would sort last by code point
+    inner.insert(QStringLiteral("\uFFFD"), 1);         // sorts after a surrogate pair in UTF-16 order
+    inner.insert(QString::fromUcs4(U"\U0001F600"), 2); // would sort last by code point
     inner.insert(QStringLiteral("b"), 3);
     inner.insert(QStringLiteral("B"), 4);
     QJsonObject top;

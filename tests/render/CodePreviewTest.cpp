@@ -175,8 +175,8 @@ TEST(CodePreviewWidget, CheckerboardShowsThroughOnlyTransparentCodes)
     struct Row {
         const char *name;
         bool transparent;
-        int topLeftCell;  // level at (5, 5), inside the first checker cell
-        int secondCell;   // level at (15, 5), inside the second
+        int topLeftCell; // level at (5, 5), inside the first checker cell
+        int secondCell;  // level at (15, 5), inside the second
     };
     const Row rows[] = {{"opaque white", false, 255, 255},
                         {"transparent", true, checkerGrey, 255}};

@@ -205,8 +205,7 @@ TEST(ModuleGeometry, NeighbourMaskCountsOnlyDarkDataModulesAtEdges)
 {
     // (7,3) touches the top-left finder; (10,10) has dark modules to its right
     // and below and one diagonally; (20,20) sits in the corner with no finder.
-    const QRMatrix matrix = finderMatrix(21, {{7, 3}, {10, 10}, {11, 10}, {10, 11}, {11, 11},
-                                              {9, 9}, {20, 20}, {20, 19}});
+    const QRMatrix matrix = finderMatrix(21, {{7, 3}, {10, 10}, {11, 10}, {10, 11}, {11, 11}, {9, 9}, {20, 20}, {20, 19}});
     struct Row {
         const char *name;
         int column, row;
@@ -559,7 +558,7 @@ TEST(ModuleGeometry, DotAndDiamondAlignmentPatternsAreOneRingAroundADot)
         EXPECT_EQ(filled(path, c + QPointF(15, 20)), ring || shape != ModuleShape::dot);
         EXPECT_TRUE(filled(path, c + QPointF(0, 20)));  // ring, top middle
         EXPECT_FALSE(filled(path, c + QPointF(0, 10))); // light ring round the centre
-        EXPECT_TRUE(filled(path, c));                    // the centre
+        EXPECT_TRUE(filled(path, c));                   // the centre
         if (ring) {
             // One ring outline, one hole and a dot of the dot module's size.
             EXPECT_FALSE(filled(path, c + QPointF(4.6, 0)));

@@ -240,7 +240,7 @@ TEST(PngData, ColoursAreTheOnesTheSvgWrites)
         SCOPED_TRACE(hexString(color).toStdString());
         const QImage image = decoded(*exportData(ExportFormat::png, test::smallSymbol(), style, 58));
         const QColor expected = QColor::fromString(hexString(color));
-        EXPECT_EQ(image.pixel(1, 1), expected.rgba());  // quiet zone
+        EXPECT_EQ(image.pixel(1, 1), expected.rgba());   // quiet zone
         EXPECT_EQ(image.pixel(29, 29), expected.rgba()); // wherever the modules are
     }
 }

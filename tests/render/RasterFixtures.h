@@ -71,7 +71,7 @@ inline std::optional<QByteArray> runTool(const QString &program, const QStringLi
         || process.exitCode() != 0) {
         if (whyNot)
             *whyNot = program + QStringLiteral(" failed: ")
-                + QString::fromLocal8Bit(process.readAllStandardError());
+                      + QString::fromLocal8Bit(process.readAllStandardError());
         process.kill();
         process.waitForFinished();
         return std::nullopt;

@@ -34,8 +34,8 @@ using test::twoToneLogo;
     for (int i = 0; i < 4; ++i)
         if (std::abs(want[i] - got[i]) > tolerance)
             return ::testing::AssertionFailure()
-                << "pixel " << Qt::hex << pixel << " is not " << want[0] << "," << want[1] << ","
-                << want[2] << "," << want[3];
+                   << "pixel " << Qt::hex << pixel << " is not " << want[0] << "," << want[1] << ","
+                   << want[2] << "," << want[3];
     return ::testing::AssertionSuccess();
 }
 

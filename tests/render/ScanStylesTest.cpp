@@ -166,7 +166,7 @@ double meanDifference(const QImage &a, const QImage &b)
         const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
         for (int column = 0; column < x.width(); ++column)
             sum += std::abs(qRed(p[column]) - qRed(q[column])) + std::abs(qGreen(p[column]) - qGreen(q[column]))
-                + std::abs(qBlue(p[column]) - qBlue(q[column]));
+                   + std::abs(qBlue(p[column]) - qBlue(q[column]));
     }
     return sum / (3.0 * 255.0 * x.width() * x.height());
 }

@@ -112,12 +112,14 @@ QString jsqrModule()
 // starts as soon as its batch is drawn: node reads one batch while the next
 // is drawn and read by the linked readers, and only two batches of raw
 // images are ever on disk or in memory.
-class JsQRReader
-{
+class JsQRReader {
 public:
     static constexpr std::size_t batchSize = 24;
 
-    explicit JsQRReader(std::map<QString, int> *misses) : m_misses(misses) {}
+    explicit JsQRReader(std::map<QString, int> *misses)
+        : m_misses(misses)
+    {
+    }
     ~JsQRReader() { finish(); }
 
     void add(const QImage &image, const QByteArray &expected, const QString &name)

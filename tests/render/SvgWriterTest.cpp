@@ -149,10 +149,10 @@ TEST(SvgWriter, ColourOpacityAndGradient)
                            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"512\" height=\"512\" "
                            "viewBox=\"0 0 512 512\">\n");
         const QString defs = *row.gradientElement
-            ? QStringLiteral("  <defs>\n    %1\n  </defs>\n").arg(QLatin1String(row.gradientElement))
-            : QString();
+                                 ? QStringLiteral("  <defs>\n    %1\n  </defs>\n").arg(QLatin1String(row.gradientElement))
+                                 : QString();
         const QString head = opening + defs + QLatin1String("  ") + QLatin1String(row.background)
-            + QLatin1String("\n  <path d=\"");
+                             + QLatin1String("\n  <path d=\"");
         EXPECT_TRUE(svg.startsWith(head)) << svg.left(600).toStdString();
         EXPECT_TRUE(svg.endsWith(QLatin1String(row.pathTail) + QLatin1String("\n</svg>")))
             << svg.right(200).toStdString();

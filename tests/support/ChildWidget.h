@@ -9,7 +9,8 @@
 
 namespace velmora::test {
 
-template <typename T> T *child(const QObject &parent, const QString &name)
+template <typename T>
+T *child(const QObject &parent, const QString &name)
 {
     T *found = parent.findChild<T *>(name);
     if (!found)
@@ -17,7 +18,8 @@ template <typename T> T *child(const QObject &parent, const QString &name)
     return found;
 }
 
-template <typename T> T *child(const QObject &parent, const char *name)
+template <typename T>
+T *child(const QObject &parent, const char *name)
 {
     return child<T>(parent, QString::fromLatin1(name));
 }

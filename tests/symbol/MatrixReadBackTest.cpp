@@ -129,7 +129,7 @@ TEST(MatrixReadBack, FinderPatternMustLieWhollyInsideTheGrid)
     const struct {
         int column, row;
         bool finder;
-    // clang-format off
+        // clang-format off
     } rows[] = {
         {0, 0, true},      {far, 0, true},      {0, far, true},      {far, far, false},
         {1, 0, false},     {0, 1, false},       {-1, 0, false},      {far + 1, 0, false},

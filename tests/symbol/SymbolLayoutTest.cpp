@@ -120,7 +120,7 @@ TEST(SymbolLayout, RolesAndBlocksMatchEverySymbolTheEncoderMakes)
                     const ModuleRole role = layout->role(x, y);
                     const ModuleRole expected = encoderRole(flags(x, y));
                     const bool same = role == expected
-                        || (role == ModuleRole::remainder && expected == ModuleRole::data);
+                                      || (role == ModuleRole::remainder && expected == ModuleRole::data);
                     if (!same)
                         ADD_FAILURE() << "module (" << x << ", " << y << ") flags " << int(flags(x, y));
                     const int b = layout->bitIndex[std::size_t(y) * n + x];
