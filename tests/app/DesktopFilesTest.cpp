@@ -5,6 +5,7 @@
 // hands its files to the first through the local socket.
 
 #include "app/CommandBus.h"
+#include "support/FileBytes.h"
 #include "app/ContentView.h"
 #include "app/DesktopFiles.h"
 #include "app/DraftState.h"
@@ -58,9 +59,7 @@ protected:
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        EXPECT_TRUE(test::writeBytes(path, bytes));
         return path;
     }
     template <typename Item>

@@ -1,4 +1,5 @@
 #include "base/AtomicFile.h"
+#include "support/FileBytes.h"
 #include "base/PrivateFolder.h"
 
 #include <QDir>
@@ -14,18 +15,8 @@ using namespace velmora;
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using test::readBytes;
+using test::writeBytes;
 
 unsigned modeOf(const QString &path)
 {
@@ -51,14 +42,14 @@ TEST(AtomicFile, RecordsReplaceALinkAndExportsWriteThroughIt)
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("target"));
         const QString link = dir.filePath(QStringLiteral("link"));
-        put(target, "old");
+        ASSERT_TRUE(writeBytes(target, "old"));
         ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 06640), 0);
         ASSERT_TRUE(QFile::link(target, link));
 
         ASSERT_FALSE(writeFileAtomically(link, "new", row.options));
         EXPECT_EQ(QFileInfo(link).isSymLink(), row.linkStays);
-        EXPECT_EQ(contents(link), QByteArray("new"));
-        EXPECT_EQ(contents(target), row.linkStays ? QByteArray("new") : QByteArray("old"));
+        EXPECT_EQ(readBytes(link), QByteArray("new"));
+        EXPECT_EQ(readBytes(target), row.linkStays ? QByteArray("new") : QByteArray("old"));
         if (row.linkStays) {
             EXPECT_EQ(modeOf(target), 0640u) << "keeps its mode, without the set-id bits";
         }

@@ -4,6 +4,7 @@
 // on the number of jobs.
 
 #include "CliRun.h"
+#include "support/FileBytes.h"
 
 #include "content/SampleLibrary.h"
 #include "library/ItemFiles.h"
@@ -22,18 +23,8 @@ using test::runCli;
 
 const QString fixture = QStringLiteral(VELMORA_FIXTURES_DIR "/batch/tables.csv");
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using test::readBytes;
+using test::writeBytes;
 
 /// Every file of a folder with its bytes, by name.
 std::map<QString, QByteArray> folderContents(const QString &path)
@@ -41,7 +32,7 @@ std::map<QString, QByteArray> folderContents(const QString &path)
     std::map<QString, QByteArray> contents;
     const QDir dir(path);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
-        contents[name] = readFile(dir.filePath(name));
+        contents[name] = readBytes(dir.filePath(name));
     return contents;
 }
 
@@ -89,10 +80,10 @@ TEST_F(BatchCommandTest, WritesWhatExportWritesAndReportsEveryRow)
         const auto exported = runCli(QStringList{"export"} + row.exportInput
                                      + QStringList{"--format", "png", "--output", "-"} + size);
         ASSERT_EQ(exported.exitCode, 0) << exported.err.constData();
-        EXPECT_EQ(readFile(out("png/") + row.file + ".png"), exported.out);
+        EXPECT_EQ(readBytes(out("png/") + row.file + ".png"), exported.out);
     }
 
-    const QList<QByteArray> report = readFile(out("png/report.csv")).split('\n');
+    const QList<QByteArray> report = readBytes(out("png/report.csv")).split('\n');
     ASSERT_EQ(report.size(), 14); // header, 12 rows, nothing after the last CRLF
     EXPECT_EQ(report[0], "row,file,length,version,correction,scan,status,message\r");
     EXPECT_EQ(report[1], "1,Table 1.png,36,3,M,not checked,ok,\r");
@@ -121,7 +112,7 @@ TEST_F(BatchCommandTest, WritesWhatExportWritesAndReportsEveryRow)
 
 TEST_F(BatchCommandTest, NamesFilesByRowNumberAndTakesTheKindFromTheOptions)
 {
-    writeFile(out("guests.csv"), "url\nhttps://a.example\n\nhttps://b.example\n");
+    ASSERT_TRUE(writeBytes(out("guests.csv"), "url\nhttps://a.example\n\nhttps://b.example\n"));
     const auto run = runCli({"batch", out("guests.csv"), "--out", out("svg"), "--kind", "link", "--format", "svg",
                              "--size", "30mm"});
     EXPECT_EQ(run.exitCode, 5) << run.err.constData();
@@ -129,13 +120,13 @@ TEST_F(BatchCommandTest, NamesFilesByRowNumberAndTakesTheKindFromTheOptions)
               QStringList({"guests-1.svg", "guests-3.svg", "report.csv"}));
     const auto exported = runCli({"export", "--kind", "link", "--field", "url=https://b.example", "--format", "svg",
                                   "--size", "30mm", "--output", "-"});
-    EXPECT_EQ(readFile(out("svg/guests-3.svg")), exported.out);
+    EXPECT_EQ(readBytes(out("svg/guests-3.svg")), exported.out);
 }
 
 TEST_F(BatchCommandTest, RefusesBeforeWritingAnything)
 {
-    writeFile(out("extra.csv"), "kind,url,colour,size\nlink,https://a.example,red,2\n");
-    writeFile(out("links.csv"), "kind,url\nlink,https://a.example\n");
+    ASSERT_TRUE(writeBytes(out("extra.csv"), "kind,url,colour,size\nlink,https://a.example,red,2\n"));
+    ASSERT_TRUE(writeBytes(out("links.csv"), "kind,url\nlink,https://a.example\n"));
     const struct {
         const char *name;
         QStringList arguments;
@@ -161,25 +152,25 @@ TEST_F(BatchCommandTest, RefusesBeforeWritingAnything)
 
 TEST_F(BatchCommandTest, ReplacesFilesOnlyWhenForced)
 {
-    writeFile(out("links.csv"), "kind,url\nlink,https://a.example\n");
+    ASSERT_TRUE(writeBytes(out("links.csv"), "kind,url\nlink,https://a.example\n"));
     ASSERT_TRUE(QDir().mkpath(out("o")));
-    writeFile(out("o/links-1.pdf"), "keep me");
+    ASSERT_TRUE(writeBytes(out("o/links-1.pdf"), "keep me"));
 
     const auto refused = runCli({"batch", out("links.csv"), "--out", out("o"), "--format", "pdf"});
     EXPECT_EQ(refused.exitCode, 4);
     EXPECT_TRUE(refused.err.contains("links-1.pdf")) << refused.err.constData();
-    EXPECT_EQ(readFile(out("o/links-1.pdf")), "keep me");
+    EXPECT_EQ(readBytes(out("o/links-1.pdf")), "keep me");
     EXPECT_FALSE(QFileInfo::exists(out("o/report.csv")));
 
     const auto forced = runCli({"batch", out("links.csv"), "--out", out("o"), "--format", "pdf", "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err.constData();
     EXPECT_EQ(forced.err, "");
-    EXPECT_TRUE(readFile(out("o/links-1.pdf")).startsWith("%PDF"));
+    EXPECT_TRUE(readBytes(out("o/links-1.pdf")).startsWith("%PDF"));
 }
 
 TEST_F(BatchCommandTest, VerifiedRowsAreWrittenOnlyWhenTheyScan)
 {
-    writeFile(out("links.csv"), "kind,url\nlink,https://velmora.example/\n");
+    ASSERT_TRUE(writeBytes(out("links.csv"), "kind,url\nlink,https://velmora.example/\n"));
     // A logo of 0.34 at quartile correction covers more than ZBar can correct
     // on this link; 0.26 leaves enough.
     const auto styleFile = [&](double logoScale) {
@@ -189,7 +180,7 @@ TEST_F(BatchCommandTest, VerifiedRowsAreWrittenOnlyWhenTheyScan)
         style.logoScale = logoScale;
         const QDateTime stamp(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC);
         const QString path = out(QStringLiteral("logo-%1.velmorastyle").arg(logoScale));
-        writeFile(path, *encodeItem(SavedStyle(QUuid::createUuid(), QStringLiteral("Logo"), style, stamp, stamp)));
+        EXPECT_TRUE(writeBytes(path, *encodeItem(SavedStyle(QUuid::createUuid(), QStringLiteral("Logo"), style, stamp, stamp))));
         return path;
     };
     const struct {
@@ -207,7 +198,7 @@ TEST_F(BatchCommandTest, VerifiedRowsAreWrittenOnlyWhenTheyScan)
         const auto run = runCli({"batch", out("links.csv"), "--out", folder, "--style", styleFile(c.logoScale),
                                  "--size", "512", "--verify"});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.constData();
-        const QByteArray report = readFile(folder + "/report.csv");
+        const QByteArray report = readBytes(folder + "/report.csv");
         EXPECT_TRUE(report.contains("\r\n" + c.reportLine)) << report.constData();
         EXPECT_EQ(report.contains("ZBar: does not read"), !c.written) << report.constData();
         EXPECT_EQ(QFileInfo::exists(folder + "/links-1.png"), c.written);

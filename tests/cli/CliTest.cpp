@@ -2,6 +2,7 @@
 // and the one-line messages on stderr.
 
 #include "CliRun.h"
+#include "support/FileBytes.h"
 
 #include "content/PayloadJson.h"
 #include "render/StyleJson.h"
@@ -31,9 +32,7 @@ protected:
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        EXPECT_TRUE(test::writeBytes(path, bytes));
         return path;
     }
 

@@ -3,6 +3,7 @@
 // status and message of every way they can fail.
 
 #include "CliRun.h"
+#include "support/FileBytes.h"
 
 #include "content/PayloadEncoding.h"
 #include "content/PayloadJson.h"
@@ -92,9 +93,7 @@ protected:
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        EXPECT_TRUE(test::writeBytes(path, bytes));
         return path;
     }
 

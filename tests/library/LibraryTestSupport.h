@@ -4,6 +4,7 @@
 // contents, and waiting on the event loop.
 
 #include "library/SavedCode.h"
+#include "support/FileBytes.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -40,17 +41,8 @@ struct ManualClock {
     }
 };
 
-inline QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using test::readBytes;
+using test::writeBytes;
 
 inline QString fixturePath(const QString &name)
 {

@@ -3,6 +3,7 @@
 
 #include "render/ColorMath.h"
 #include "render/ColorPickerModel.h"
+#include "support/ColorNear.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace velmora;
+using velmora::test::expectColorNear;
 
 namespace {
 
@@ -31,14 +33,6 @@ struct Binding {
         };
     }
 };
-
-void expectColorNear(const RGBAColor &actual, const RGBAColor &expected)
-{
-    EXPECT_NEAR(actual.red, expected.red, 1e-9);
-    EXPECT_NEAR(actual.green, expected.green, 1e-9);
-    EXPECT_NEAR(actual.blue, expected.blue, 1e-9);
-    EXPECT_NEAR(actual.alpha, expected.alpha, 1e-9);
-}
 
 } // namespace
 

@@ -35,18 +35,6 @@ const QRMatrix &scanMatrix()
     return matrix;
 }
 
-const char *moduleName(ModuleShape shape)
-{
-    static const char *names[] = {"square", "rounded", "dot", "diamond"};
-    return names[int(shape)];
-}
-
-const char *eyeName(EyeShape shape)
-{
-    static const char *names[] = {"square", "rounded", "circle", "leaf"};
-    return names[int(shape)];
-}
-
 struct ScanCase {
     ModuleShape module;
     EyeShape eye;
@@ -58,7 +46,7 @@ struct ScanCase {
     QString name() const
     {
         return QStringLiteral("%1-%2-%3-%4%5")
-            .arg(QLatin1String(moduleName(module)), QLatin1String(eyeName(eye)),
+            .arg(storedValue(module), storedValue(eye),
                  gradient ? QStringLiteral("gradient") : QStringLiteral("solid"),
                  transparent ? QStringLiteral("transparent") : QStringLiteral("opaque"),
                  logo ? QStringLiteral("-logo") : QString());

@@ -31,18 +31,6 @@
 namespace velmora {
 namespace {
 
-const char *moduleName(ModuleShape shape)
-{
-    static const char *names[] = {"square", "rounded", "dot", "diamond"};
-    return names[int(shape)];
-}
-
-const char *eyeName(EyeShape shape)
-{
-    static const char *names[] = {"square", "rounded", "circle", "leaf"};
-    return names[int(shape)];
-}
-
 // The shortest link of the form https://vm.example/xxx... that needs
 // exactly `version` at `level`.
 QString payloadOfVersion(int version, Correction level)
@@ -71,7 +59,7 @@ struct SweepCase {
     QString name() const
     {
         return QStringLiteral("%1-%2-%3 %4px v%5-%6")
-            .arg(QLatin1String(moduleName(module)), QLatin1String(eyeName(eye)),
+            .arg(storedValue(module), storedValue(eye),
                  gradient ? QStringLiteral("gradient") : QStringLiteral("solid"))
             .arg(pixels)
             .arg(version)
@@ -229,7 +217,7 @@ void sweep(bool full)
             const QImage image = onWhite(*rendered);
             const QByteArray expected = text.toUtf8();
             ++images;
-            const QString look = QStringLiteral("%1/%2").arg(QLatin1String(moduleName(c.module)), QLatin1String(eyeName(c.eye)));
+            const QString look = QStringLiteral("%1/%2").arg(storedValue(c.module), storedValue(c.eye));
             for (ScanReader reader : allScanReaders) {
                 const bool read = readQRCode(reader, image) == expected;
                 misses[displayName(reader)] += read ? 0 : 1;

@@ -3,6 +3,7 @@
 #include "render/ColorField.h"
 #include "render/ColorPickerPopover.h"
 #include "support/ChildWidget.h"
+#include "support/ColorNear.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -13,18 +14,7 @@
 
 using namespace velmora;
 using velmora::test::child;
-
-namespace {
-
-void expectColorNear(const RGBAColor &actual, const RGBAColor &expected)
-{
-    EXPECT_NEAR(actual.red, expected.red, 1e-9);
-    EXPECT_NEAR(actual.green, expected.green, 1e-9);
-    EXPECT_NEAR(actual.blue, expected.blue, 1e-9);
-    EXPECT_NEAR(actual.alpha, expected.alpha, 1e-9);
-}
-
-} // namespace
+using velmora::test::expectColorNear;
 
 TEST(ColorPickerPopover, OpensInsideTheScreen)
 {
