@@ -23,14 +23,6 @@
 
 namespace velmora {
 
-namespace {
-
-constexpr int sidebarMinimumWidth = 220;
-constexpr int sidebarIdealWidth = 260;
-constexpr int sidebarMaximumWidth = 360;
-
-} // namespace
-
 ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *commands,
                          QWidget *parent)
     : QWidget(parent)
@@ -46,8 +38,6 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     m_presentSavePrompt = [this](const QString &title) { return defaultSavePrompt(title); };
 
     m_sidebar = new LibrarySidebar(store);
-    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
-    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
     m_editor = new CodeEditorView(store, styleStore);
 
     m_splitter = new QSplitter(Qt::Horizontal);
@@ -57,7 +47,7 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     m_splitter->addWidget(m_editor);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({sidebarIdealWidth, 800});
+    m_splitter->setSizes({m_sidebar->sizeHint().width(), 800});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -115,8 +115,11 @@ private:
     ThumbnailCache *m_thumbnails = nullptr;
     QString m_query;
     std::optional<QUuid> m_selection;
-    bool m_syncingView = false; // selection changes made by us, not the user
-    int m_keptScroll = 0;       // list scroll position across a reset
+    // Set while the list's selection is changed here (to follow setSelection
+    // or a reset): the selection model reports those changes like the
+    // user's, and they must not be sent back to the window as choices.
+    bool m_syncingView = false;
+    int m_keptScroll = 0; // list scroll position across a reset
 
     QLabel *m_title = nullptr;
     QLabel *m_unreadableNotice = nullptr;
