@@ -1,7 +1,6 @@
 #include "app/CodeEditorView.h"
 
 #include "app/ActionBar.h"
-#include "app/CodeClipboard.h"
 #include "app/DraftState.h"
 #include "app/EncodedTextBlock.h"
 #include "app/ExportBar.h"
@@ -208,22 +207,6 @@ QWidget *CodeEditorView::buildOutputColumn()
     m_exportBar = new ExportBar;
     m_exportBar->setStacksActions(false);
     m_exportBar->setShareFileMaker([this] { return prepareShareFile(); });
-    connect(m_exportBar, &ExportBar::formatChanged, this, [this](ExportFormat format) {
-        refreshShareFile();
-        refreshScanStatus();
-        emit formatChanged(format);
-    });
-    connect(m_exportBar, &ExportBar::sizeChanged, this, [this](double size) {
-        refreshShareFile();
-        refreshScanStatus();
-        emit sizeChanged(size);
-    });
-    connect(m_exportBar, &ExportBar::exportRequested, this, [this](const QByteArray &bytes) {
-        emit exportRequested(bytes, m_exportBar->format(), defaultExportFileName(m_code));
-    });
-    connect(m_exportBar, &ExportBar::copyRequested, this, [this] {
-        copyCodeToClipboard(m_matrix, m_code.style, m_exportBar->size());
-    });
 
     m_encoded = new EncodedTextBlock;
 
@@ -287,7 +270,7 @@ void CodeEditorView::setMatrix(const std::optional<QRMatrix> &matrix)
         return;
     m_matrix = matrix;
     m_preview->setMatrix(matrix);
-    m_exportBar->setMatrix(matrix);
+    m_exportBar->setActionsEnabled(matrix.has_value());
     m_styleEditor->setMatrix(matrix);
     refreshSaveState();
     refreshShareFile();
@@ -298,24 +281,12 @@ void CodeEditorView::setProblem(const std::optional<QString> &problem)
     m_preview->setProblem(problem);
 }
 
-ExportFormat CodeEditorView::format() const
-{
-    return m_exportBar->format();
-}
-
-void CodeEditorView::setFormat(ExportFormat format)
+void CodeEditorView::setExportChoice(ExportFormat format, const ExportSize &size)
 {
     m_exportBar->setFormat(format);
-}
-
-double CodeEditorView::exportSize() const
-{
-    return m_exportBar->size();
-}
-
-void CodeEditorView::setExportSize(double size)
-{
-    m_exportBar->setSize(size);
+    m_exportBar->setExportSize(size);
+    refreshShareFile();
+    refreshScanStatus();
 }
 
 QString CodeEditorView::title() const
@@ -386,7 +357,6 @@ void CodeEditorView::refresh()
 {
     m_name->setPlaceholderText(summary(m_code.payload));
     m_preview->setStyle(m_code.style);
-    m_exportBar->setStyle(m_code.style);
     const QString encoded = encodedText(m_code.payload);
     m_encoded->setText(encoded);
     m_encoded->setVisible(!encoded.isEmpty());

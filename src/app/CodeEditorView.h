@@ -9,9 +9,9 @@
 #include "app/ShareFile.h"
 #include "library/SavedCode.h"
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "symbol/QRMatrix.h"
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
@@ -54,11 +54,9 @@ public:
     /// Why there is no matrix; absent when there is nothing to report.
     void setProblem(const std::optional<QString> &problem);
 
-    ExportFormat format() const;
-    void setFormat(ExportFormat format);
-    /// Export size: pixels for PNG, points for SVG and PDF.
-    double exportSize() const;
-    void setExportSize(double size);
+    /// Shows the export format and size in the export bar; the share file
+    /// and the scan check follow them.
+    void setExportChoice(ExportFormat format, const ExportSize &size);
 
     /// Puts the keyboard focus in the first field of the content form (the
     /// address of a link, the network name of a Wi-Fi code ...).
@@ -91,13 +89,8 @@ signals:
     /// After every user edit of the name, the content or the style, and
     /// after Discard.
     void codeChanged(const velmora::SavedCode &code);
-    void formatChanged(velmora::ExportFormat format);
-    void sizeChanged(double size);
     /// Save or Update was pressed.
     void saveRequested();
-    /// The export bar made `bytes`; offer them under `fileName` (no extension).
-    void exportRequested(const QByteArray &bytes, velmora::ExportFormat format,
-                         const QString &fileName);
     void titleChanged(const QString &title);
 
 protected:

@@ -5,6 +5,7 @@
 #include "app/CommandBus.h"
 #include "app/DraftState.h"
 #include "app/ExportBar.h"
+#include "app/ExportJob.h"
 #include "app/LibrarySidebar.h"
 #include "app/UndoNotice.h"
 #include "content/PayloadEncoding.h"
@@ -62,13 +63,17 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     m_sidebar->setLeaveGuard([this] { return mayLeaveDraft(); });
 
     connect(m_editor, &CodeEditorView::codeChanged, this, &ContentView::setDraft);
-    connect(m_editor, &CodeEditorView::formatChanged, this,
-            [this](ExportFormat format) { m_format = format; });
-    connect(m_editor, &CodeEditorView::sizeChanged, this, [this](double size) { m_size = size; });
     connect(m_editor, &CodeEditorView::saveRequested, this, [this] { save(); });
-    connect(m_editor, &CodeEditorView::exportRequested, this, &ContentView::presentExport);
     connect(m_editor, &CodeEditorView::titleChanged, this, &ContentView::titleChanged);
-    connect(m_editor->exportBar(), &ExportBar::shareProblem, this,
+
+    ExportBar *exportBar = m_editor->exportBar();
+    m_exportJob = new ExportJob(this);
+    connect(m_exportJob, &ExportJob::runningChanged, exportBar, &ExportBar::setExporting);
+    connect(exportBar, &ExportBar::formatChosen, this, &ContentView::setFormat);
+    connect(exportBar, &ExportBar::sizeChosen, this, &ContentView::setExportSize);
+    connect(exportBar, &ExportBar::exportRequested, this, &ContentView::exportDraft);
+    connect(exportBar, &ExportBar::copyRequested, this, &ContentView::copyDraft);
+    connect(exportBar, &ExportBar::shareProblem, this,
             [this](const QString &message) { showAlert(message); });
 
     // Only changes count: a command raised before the window existed is history.
@@ -91,8 +96,7 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
         });
     }
 
-    m_editor->setFormat(m_format);
-    m_editor->setExportSize(m_size);
+    m_editor->setExportChoice(m_format, m_size);
     m_editor->setCode(m_draft);
     m_openedAs = m_draft;
     regenerateIfNeeded();
@@ -203,19 +207,40 @@ bool ContentView::save()
     return written;
 }
 
+void ContentView::setFormat(ExportFormat format)
+{
+    m_format = format;
+    m_editor->setExportChoice(m_format, m_size);
+}
+
+void ContentView::setExportSize(const ExportSize &size)
+{
+    m_size = size;
+    m_editor->setExportChoice(m_format, m_size);
+}
+
+double ContentView::exportSize() const
+{
+    return exportSide(m_format, m_size);
+}
+
 void ContentView::exportDraft()
 {
     if (!m_matrix)
         return;
-    // The bar makes the bytes as its Export button does (a large PNG off the
-    // UI thread, with its progress) and they come back through the editor's
-    // exportRequested with the same safe file name.
-    m_editor->exportBar()->startExport();
+    // The bytes belong to the code, format and name as they are now, even
+    // when a large PNG arrives after further edits.
+    const ExportFormat format = m_format;
+    const QString fileName = defaultExportFileName(m_draft);
+    m_exportJob->start(format, *m_matrix, m_draft.style, m_size,
+                       [this, format, fileName](const QByteArray &bytes) {
+                           presentExport(bytes, format, fileName);
+                       });
 }
 
 void ContentView::copyDraft()
 {
-    copyCodeToClipboard(m_matrix, m_draft.style, m_size);
+    copyCodeToClipboard(m_matrix, m_draft.style, exportSize());
 }
 
 void ContentView::addSamples()

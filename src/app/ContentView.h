@@ -1,12 +1,15 @@
 #pragma once
 
 // The main window's content: the library sidebar beside the code editor. It
-// owns the draft being edited and its matrix, carries out every action on the
-// draft (new, open, save, delete, export, copy, add samples) whether it comes
-// from a menu command or a view, and reports failures in one alert.
+// owns the draft being edited, its matrix and the export format and size; the
+// views show them and report what the user edits and asks for. Every action
+// on the draft (new, open, save, delete, export, copy, add samples) runs here
+// by one path, whether a menu command or a view's button asks for it, and
+// failures are reported in one alert.
 
 #include "library/SavedCode.h"
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "symbol/QRMatrix.h"
 
 #include <QPointer>
@@ -25,6 +28,7 @@ namespace velmora {
 class CodeEditorView;
 class CodeStore;
 class CommandBus;
+class ExportJob;
 class LibrarySidebar;
 class StyleStore;
 class UndoNotice;
@@ -70,9 +74,14 @@ public:
     const std::optional<QString> &problem() const { return m_problem; }
     std::optional<QUuid> selection() const { return m_selection; }
     QString query() const { return m_query; }
+    /// The export format; PNG at first.
     ExportFormat format() const { return m_format; }
-    /// Export size: pixels for PNG, points for SVG and PDF; 1024 at first.
-    double exportSize() const { return m_size; }
+    void setFormat(ExportFormat format);
+    /// The export size as chosen, with its unit; 1024 pixels at first.
+    const ExportSize &chosenSize() const { return m_size; }
+    void setExportSize(const ExportSize &size);
+    /// The export's side: pixels for PNG, points for SVG and PDF.
+    double exportSize() const;
     /// The alert shown, if any; cleared when it is dismissed.
     const std::optional<QString> &alert() const { return m_alert; }
     /// The last export handed to the save dialog.
@@ -119,13 +128,14 @@ public:
     /// it. True when the library holds the draft as it is afterwards.
     bool save();
     /// Offers the draft in the current format and size to the save dialog,
-    /// named by its default export file name.
+    /// named by its default export file name. A large PNG is made off the UI
+    /// thread while the export bar shows that it is busy; a second export
+    /// waits until it is done.
     void exportDraft();
-    /// Puts the draft on the clipboard as one item with a PDF and a PNG.
+    /// Puts the draft on the clipboard as one item with a PDF and a PNG of
+    /// the export size.
     void copyDraft();
     void addSamples();
-    /// Opens the save dialog for bytes made by the export bar.
-    void presentExport(const QByteArray &bytes, ExportFormat format, const QString &fileName);
 
 signals:
     /// The draft's title changed (the window shows it).
@@ -139,6 +149,7 @@ private:
     void regenerateIfNeeded();
     void setSelection(std::optional<QUuid> selection);
     void showAlert(const QString &message);
+    void presentExport(const QByteArray &bytes, ExportFormat format, const QString &fileName);
     void writeExport(const ExportOffer &offer, const QString &path);
     void defaultAlert(const QString &message);
     void defaultSaveDialog(const ExportOffer &offer, std::function<void(const QString &)> chosen);
@@ -155,7 +166,8 @@ private:
     QString m_query;
     std::optional<QUuid> m_selection;
     ExportFormat m_format = ExportFormat::png;
-    double m_size = 1024;
+    ExportSize m_size;
+    ExportJob *m_exportJob = nullptr;
     std::optional<ExportOffer> m_exportOffer;
     std::optional<QString> m_alert;
     QString m_lastExportFolder;

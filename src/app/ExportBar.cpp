@@ -19,10 +19,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
-#include <QFutureWatcher>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
@@ -120,17 +118,7 @@ ExportBar::ExportBar(QWidget *parent)
     m_progressDelay->setObjectName(QStringLiteral("exportProgressDelay"));
     m_progressDelay->setSingleShot(true);
     m_progressDelay->setInterval(500);
-    connect(m_progressDelay, &QTimer::timeout, this, [this] { m_progress->setVisible(isExporting()); });
-    m_exporting = new QFutureWatcher<std::optional<QByteArray>>(this);
-    connect(m_exporting, &QFutureWatcherBase::finished, this, [this] {
-        m_progressDelay->stop();
-        m_progress->setVisible(false);
-        const std::optional<QByteArray> bytes = m_exporting->result();
-        m_busy = false;
-        refreshEnabled();
-        if (bytes && !bytes->isEmpty())
-            emit exportRequested(*bytes);
-    });
+    connect(m_progressDelay, &QTimer::timeout, this, [this] { m_progress->setVisible(m_exporting); });
 
     m_copyReset = new QTimer(this);
     m_copyReset->setObjectName(QStringLiteral("copyResetTimer"));
@@ -140,15 +128,26 @@ ExportBar::ExportBar(QWidget *parent)
     connect(m_copyReset, &QTimer::timeout, this, [this] { setJustCopied(false); });
 
     connect(m_sizePicker, &QComboBox::activated, this, [this](int index) {
-        setSizeValue(m_sizePicker->itemData(index).toDouble());
+        ExportSize size = exportSize();
+        size.value = m_sizePicker->itemData(index).toDouble();
+        chooseSize(size);
     });
     connect(m_unitPicker, &QComboBox::activated, this, [this](int index) {
-        setUnit(static_cast<SizeUnit>(m_unitPicker->itemData(index).toInt()));
+        const auto unit = static_cast<SizeUnit>(m_unitPicker->itemData(index).toInt());
+        if (unit == m_unit)
+            return;
+        switch (unit) {
+        case SizeUnit::pixels: chooseSize(ExportSize{1024, unit, 0}); break;
+        case SizeUnit::millimetres: chooseSize(ExportSize{30, unit, m_dotsPerInch}); break;
+        case SizeUnit::inches: chooseSize(ExportSize{1.5, unit, m_dotsPerInch}); break;
+        }
     });
     connect(m_dpiPicker, &QComboBox::activated, this, [this](int index) {
-        setDotsPerInch(m_dpiPicker->itemData(index).toDouble());
+        ExportSize size = exportSize();
+        size.dotsPerInch = m_dpiPicker->itemData(index).toDouble();
+        chooseSize(size);
     });
-    connect(m_export, &QPushButton::clicked, this, &ExportBar::startExport);
+    connect(m_export, &QPushButton::clicked, this, &ExportBar::exportRequested);
     connect(m_copy, &QPushButton::clicked, this, &ExportBar::copyClicked);
     connect(m_share, &QPushButton::clicked, this, &ExportBar::shareClicked);
 
@@ -180,13 +179,20 @@ QWidget *ExportBar::buildFormatPicker()
         row->addWidget(segment);
     }
     connect(m_formats, &QButtonGroup::idClicked, this,
-            [this](int id) { setFormat(static_cast<ExportFormat>(id)); });
+            [this](int id) { chooseFormat(static_cast<ExportFormat>(id)); });
     return picker;
 }
 
-void ExportBar::setMatrix(const std::optional<QRMatrix> &matrix)
+double exportSide(ExportFormat format, const ExportSize &size)
 {
-    m_matrix = matrix;
+    if (!size.isPrinted())
+        return size.value;
+    return format == ExportFormat::png ? size.pixels() : size.points();
+}
+
+void ExportBar::setActionsEnabled(bool enabled)
+{
+    m_actionsEnabled = enabled;
     refreshEnabled();
 }
 
@@ -198,19 +204,16 @@ void ExportBar::setShareFile(const std::optional<QString> &path)
 
 void ExportBar::setFormat(ExportFormat format)
 {
-    const bool changed = format != m_format;
     m_format = format;
     refreshFormat();
-    if (changed)
-        emit formatChanged(m_format);
 }
 
-double ExportBar::size() const
+void ExportBar::chooseFormat(ExportFormat format)
 {
-    const ExportSize chosen = exportSize();
-    if (!chosen.isPrinted())
-        return chosen.value;
-    return m_format == ExportFormat::png ? chosen.pixels() : chosen.points();
+    if (format == m_format)
+        return;
+    setFormat(format);
+    emit formatChosen(format);
 }
 
 ExportSize ExportBar::exportSize() const
@@ -218,52 +221,25 @@ ExportSize ExportBar::exportSize() const
     return ExportSize{m_value, m_unit, m_unit == SizeUnit::pixels ? 0 : m_dotsPerInch};
 }
 
-void ExportBar::setSize(double size)
+void ExportBar::setExportSize(const ExportSize &size)
 {
-    const double before = this->size();
-    const bool unitChanged = m_unit != SizeUnit::pixels;
-    m_unit = SizeUnit::pixels;
-    m_value = size;
+    const bool unitChanged = size.unit != m_unit;
+    m_unit = size.unit;
+    m_value = size.value;
+    if (size.isPrinted() && size.dotsPerInch > 0)
+        m_dotsPerInch = size.dotsPerInch;
     if (unitChanged)
         refreshSizes();
-    m_sizePicker->setCurrentIndex(m_sizePicker->findData(size));
-    if (this->size() != before)
-        emit sizeChanged(this->size());
-}
-
-void ExportBar::setSizeValue(double value)
-{
-    const double before = size();
-    m_value = value;
-    m_sizePicker->setCurrentIndex(m_sizePicker->findData(value));
-    if (size() != before)
-        emit sizeChanged(size());
-}
-
-void ExportBar::setUnit(SizeUnit unit)
-{
-    if (unit == m_unit)
-        return;
-    const double before = size();
-    m_unit = unit;
-    switch (unit) {
-    case SizeUnit::pixels: m_value = 1024; break;
-    case SizeUnit::millimetres: m_value = 30; break;
-    case SizeUnit::inches: m_value = 1.5; break;
-    }
-    refreshSizes();
+    m_sizePicker->setCurrentIndex(m_sizePicker->findData(m_value));
     refreshFormat();
-    if (size() != before)
-        emit sizeChanged(size());
 }
 
-void ExportBar::setDotsPerInch(double dotsPerInch)
+void ExportBar::chooseSize(const ExportSize &size)
 {
-    const double before = size();
-    m_dotsPerInch = dotsPerInch;
-    m_dpiPicker->setCurrentIndex(m_dpiPicker->findData(dotsPerInch));
-    if (size() != before)
-        emit sizeChanged(size());
+    if (size == exportSize())
+        return;
+    setExportSize(size);
+    emit sizeChosen(size);
 }
 
 void ExportBar::setStacksActions(bool stacks)
@@ -321,36 +297,23 @@ void ExportBar::refreshSizes()
 
 void ExportBar::refreshEnabled()
 {
-    const bool enabled = m_matrix.has_value();
-    m_export->setEnabled(enabled && !isExporting());
-    m_copy->setEnabled(enabled);
-    m_share->setEnabled(enabled);
+    m_export->setEnabled(m_actionsEnabled && !m_exporting);
+    m_copy->setEnabled(m_actionsEnabled);
+    m_share->setEnabled(m_actionsEnabled);
 }
 
-void ExportBar::startExport()
+void ExportBar::setExporting(bool exporting)
 {
-    if (!m_matrix || isExporting())
-        return;
-    const ExportSize size = exportSize();
-    if (m_format != ExportFormat::png || !(size.pixels() > largeExportPixels)) {
-        if (std::optional<QByteArray> bytes = exportData(m_format, *m_matrix, m_style, size))
-            emit exportRequested(*bytes);
-        return;
-    }
-    // The worker gets copies: the code and style may change while it draws.
-    m_exporting->setFuture(QtConcurrent::run(
-        [format = m_format, matrix = *m_matrix, style = m_style, size] { return exportData(format, matrix, style, size); }));
-    m_busy = true;
+    m_exporting = exporting;
     refreshEnabled();
-    if (m_progressDelay->interval() > 0)
+    if (!exporting) {
+        m_progressDelay->stop();
+        m_progress->setVisible(false);
+    } else if (m_progressDelay->interval() > 0) {
         m_progressDelay->start();
-    else
+    } else {
         m_progress->setVisible(true);
-}
-
-bool ExportBar::isExporting() const
-{
-    return m_busy;
+    }
 }
 
 void ExportBar::setProgressDelay(std::chrono::milliseconds delay)
@@ -360,7 +323,7 @@ void ExportBar::setProgressDelay(std::chrono::milliseconds delay)
 
 void ExportBar::copyClicked()
 {
-    if (!m_matrix)
+    if (!m_actionsEnabled)
         return;
     emit copyRequested();
     setJustCopied(true);

@@ -1,16 +1,14 @@
 #pragma once
 
 // The block under the preview from which a code leaves the application: a
-// format and a size, then Export (the bar makes the bytes and hands them on),
-// Copy (the owner copies; the button confirms for a moment) and Share (a menu
-// for the prepared share file: open it, show it in the file manager, e-mail it).
+// format and a size, then Export, Copy (the button confirms for a moment) and
+// Share (a menu for the prepared share file: open it, show it in the file
+// manager, e-mail it). The bar shows the format and size its owner keeps and
+// reports what the user chooses and asks for; the owner exports and copies.
 
 #include "render/ExportFormat.h"
 #include "render/ExportSize.h"
-#include "render/QRStyle.h"
-#include "symbol/QRMatrix.h"
 
-#include <QByteArray>
 #include <QWidget>
 
 #include <array>
@@ -26,8 +24,6 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-template <typename T>
-class QFutureWatcher;
 class QToolButton;
 
 namespace velmora {
@@ -39,21 +35,18 @@ inline constexpr std::array<double, 5> printedMillimetreSizes{20, 30, 50, 80, 10
 inline constexpr std::array<double, 5> printedInchSizes{1, 1.5, 2, 3, 4};
 /// The resolutions offered for a printed PNG.
 inline constexpr std::array<double, 3> printResolutions{150, 300, 600};
-/// PNG sides up to this many pixels are made on the UI thread: a few tens of
-/// milliseconds at most. Larger ones take up to seconds and are made off it.
-inline constexpr double largeExportPixels = 1024;
+
+/// The side an export of `size` has in `format`: pixels for PNG, points for
+/// SVG and PDF (a printed size converted).
+double exportSide(ExportFormat format, const ExportSize &size);
 
 class ExportBar : public QWidget {
     Q_OBJECT
 public:
     explicit ExportBar(QWidget *parent = nullptr);
 
-    /// The code to export; absent disables every action.
-    void setMatrix(const std::optional<QRMatrix> &matrix);
-    std::optional<QRMatrix> matrix() const { return m_matrix; }
-
-    void setStyle(const QRStyle &style) { m_style = style; }
-    QRStyle style() const { return m_style; }
+    /// False, as while there is no code, disables every action.
+    void setActionsEnabled(bool enabled);
 
     /// The file Share offers (an absolute path); absent hides Share. It need
     /// not exist yet when a maker is set.
@@ -64,39 +57,27 @@ public:
     void setShareFileMaker(FileMaker make) { m_makeShareFile = std::move(make); }
     std::optional<QString> shareFile() const { return m_shareFile; }
 
-    /// The chosen format; PNG initially. Setting a different one emits formatChanged.
+    /// The format shown; PNG initially. Setting it emits nothing.
     ExportFormat format() const { return m_format; }
     void setFormat(ExportFormat format);
 
-    /// The chosen size in pixels for PNG, points otherwise (a printed size
-    /// converted); 1024 initially. Setting one chooses that unit; a size
-    /// outside exportSizes is kept but no picker entry is selected. A
-    /// different size emits sizeChanged.
-    double size() const;
-    void setSize(double size);
-
-    /// The size as chosen, with its unit and the resolution of a printed PNG.
+    /// The size shown, with its unit and the resolution of a printed PNG;
+    /// 1024 pixels initially. A pixel size outside exportSizes is kept but no
+    /// picker entry is selected. Setting it emits nothing.
     ExportSize exportSize() const;
-    /// Chooses the unit: pixels (points for SVG and PDF), millimetres or
-    /// inches; a new unit starts at its usual size (1024, 30 mm, 1.5 in).
-    void setUnit(SizeUnit unit);
-    /// The resolution of a printed PNG; 300 initially.
-    void setDotsPerInch(double dotsPerInch);
+    void setExportSize(const ExportSize &size);
+    /// exportSide of the format and size shown.
+    double size() const { return exportSide(m_format, exportSize()); }
 
     /// True stacks the action buttons vertically (and the pickers one under
     /// another), false puts them side by side.
     void setStacksActions(bool stacks);
     bool stacksActions() const { return m_stacksActions; }
 
-    /// Makes the bytes of the chosen format and size and emits
-    /// exportRequested with them, as the Export button does. A PNG larger
-    /// than largeExportPixels a side is made off the UI thread: this returns
-    /// at once, Export is disabled until the bytes are there, and a progress
-    /// bar shows when it takes longer than the progress delay. Does nothing
-    /// without a matrix or while an export is being made.
-    void startExport();
-    /// True while an export is being made off the UI thread.
-    bool isExporting() const;
+    /// True shows that an export is being made: Export is disabled and a
+    /// progress bar shows once it has taken longer than the progress delay.
+    void setExporting(bool exporting);
+    bool isExporting() const { return m_exporting; }
     /// How long an export runs before the progress bar shows; 0.5 s by default.
     void setProgressDelay(std::chrono::milliseconds delay);
 
@@ -113,18 +94,22 @@ public:
     QMenu *createShareMenu();
 
 signals:
-    void formatChanged(velmora::ExportFormat format);
-    void sizeChanged(double size);
-    /// The finished bytes of the chosen format and size; never emitted when
-    /// there is no matrix or the bytes cannot be made.
-    void exportRequested(const QByteArray &bytes);
-    /// The user asked to copy the code; the owner fills the clipboard.
+    /// The user picked a format.
+    void formatChosen(velmora::ExportFormat format);
+    /// The user picked a size, a unit (which starts at its usual size: 1024,
+    /// 30 mm, 1.5 in) or a resolution.
+    void sizeChosen(const velmora::ExportSize &size);
+    /// Export was pressed.
+    void exportRequested();
+    /// Copy was pressed.
     void copyRequested();
     /// A share menu action failed; the window shows `message`.
     void shareProblem(const QString &message);
 
 private:
     QWidget *buildFormatPicker();
+    void chooseFormat(ExportFormat format);
+    void chooseSize(const ExportSize &size);
     void copyClicked();
     void shareClicked();
     /// Asks the file manager to show `file` selected (the freedesktop
@@ -135,16 +120,15 @@ private:
     void refreshFormat();
     void refreshSizes();
     void refreshEnabled();
-    void setSizeValue(double value);
 
-    std::optional<QRMatrix> m_matrix;
-    QRStyle m_style;
     std::optional<QString> m_shareFile;
     FileMaker m_makeShareFile;
     ExportFormat m_format = ExportFormat::png;
     double m_value = 1024;
     SizeUnit m_unit = SizeUnit::pixels;
-    double m_dotsPerInch = defaultPrintDotsPerInch;
+    double m_dotsPerInch = defaultPrintDotsPerInch; // kept while pixels are shown
+    bool m_actionsEnabled = false;
+    bool m_exporting = false;
     bool m_stacksActions = false;
     bool m_justCopied = false;
 
@@ -162,8 +146,6 @@ private:
     QTimer *m_copyReset = nullptr;
     QProgressBar *m_progress = nullptr;
     QTimer *m_progressDelay = nullptr;
-    QFutureWatcher<std::optional<QByteArray>> *m_exporting = nullptr;
-    bool m_busy = false;
 };
 
 } // namespace velmora

@@ -2,8 +2,12 @@
 // PNG only, and exports that carry the printed size exactly.
 
 #include "support/ChildWidget.h"
+#include "app/CodeEditorView.h"
+#include "app/CommandBus.h"
+#include "app/ContentView.h"
 #include "app/ExportBar.h"
-#include "symbol/MatrixGenerator.h"
+#include "library/CodeStore.h"
+#include "library/StyleStore.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -11,6 +15,7 @@
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -41,11 +46,19 @@ QStringList entries(const ExportBar &bar, const char *picker)
 
 TEST(ExportBarPrint, APrintedSizeExportsExactly)
 {
-    ExportBar bar;
-    bar.setMatrix(*generateMatrix(QStringLiteral("https://velmora.example/print"), Correction::medium));
-    bar.show();
-    QSignalSpy exported(&bar, &ExportBar::exportRequested);
-    QSignalSpy sizes(&bar, &ExportBar::sizeChanged);
+    QTemporaryDir codes, styles;
+    CodeStore store(codes.path());
+    StyleStore styleStore(styles.path());
+    CommandBus bus;
+    ContentView content(&store, &styleStore, &bus);
+    QList<QByteArray> exported;
+    content.setSaveDialogPresenter([&](const ExportOffer &offer, auto) { exported << offer.document.data; });
+    SavedCode code;
+    code.payload.link.url = QStringLiteral("https://velmora.example/print");
+    content.openCode(code);
+    content.show();
+    ExportBar &bar = *content.editor()->exportBar();
+    QSignalSpy sizes(&bar, &ExportBar::sizeChosen);
     auto *dpi = child<QComboBox>(bar, "dpiPicker");
     EXPECT_FALSE(dpi->isVisible()) << "a pixel size has no resolution to choose";
     EXPECT_FALSE(child<QComboBox>(bar, "unitPicker")->accessibleName().isEmpty());
@@ -58,13 +71,14 @@ TEST(ExportBarPrint, APrintedSizeExportsExactly)
     // The size others read stays in pixels: 30 mm at 300 dpi.
     EXPECT_EQ(bar.size(), 354);
     ASSERT_EQ(sizes.size(), 1);
-    EXPECT_EQ(sizes.takeFirst()[0].toDouble(), 354);
+    EXPECT_EQ(sizes.takeFirst()[0].value<ExportSize>().pixels(), 354);
+    EXPECT_EQ(content.exportSize(), 354);
 
     choose(bar, "dpiPicker", QStringLiteral("600 dpi"));
     EXPECT_EQ(bar.size(), 709);
     child<QPushButton>(bar, "exportButton")->click();
     ASSERT_EQ(exported.size(), 1);
-    QByteArray png = exported.takeFirst()[0].toByteArray();
+    QByteArray png = exported.takeFirst();
     QBuffer buffer(&png);
     const QImage image = QImageReader(&buffer, "png").read();
     EXPECT_EQ(image.width(), 709);
@@ -79,10 +93,10 @@ TEST(ExportBarPrint, APrintedSizeExportsExactly)
     EXPECT_EQ(bar.size(), 144);
     child<QPushButton>(bar, "exportButton")->click();
     ASSERT_EQ(exported.size(), 1);
-    EXPECT_TRUE(exported[0][0].toByteArray().contains("width=\"2in\" height=\"2in\" viewBox=\"0 0 144 144\""));
+    EXPECT_TRUE(exported[0].contains("width=\"2in\" height=\"2in\" viewBox=\"0 0 144 144\""));
 
     // Setting a size from outside is a size in pixels or points again.
-    bar.setSize(512);
+    content.setExportSize({512});
     EXPECT_EQ(bar.exportSize(), (ExportSize{512, SizeUnit::pixels, 0}));
     EXPECT_EQ(child<QComboBox>(bar, "sizePicker")->currentText(), QStringLiteral("512 pt"));
 }

@@ -1,9 +1,8 @@
 // The export bar driven as a user would: enabled state, format and size
-// pickers, the bytes it exports, the Copy confirmation and the Share menu.
+// pickers, the Copy confirmation and the Share menu.
 
 #include "support/ChildWidget.h"
 #include "app/ExportBar.h"
-#include "symbol/MatrixGenerator.h"
 
 #include <QAction>
 #include <QUrl>
@@ -16,7 +15,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,11 +28,6 @@ using namespace velmora;
 namespace {
 
 using test::child;
-
-QRMatrix sampleMatrix()
-{
-    return *generateMatrix(QStringLiteral("https://example.com"), Correction::medium);
-}
 
 QStringList sizeEntries(const ExportBar &bar)
 {
@@ -97,14 +90,14 @@ TEST(ExportBarWidget, ActionsNeedAMatrixAndShareNeedsAFile)
     EXPECT_FALSE(shareButton->isHidden());
     EXPECT_FALSE(shareButton->isEnabled());
 
-    bar.setMatrix(sampleMatrix());
+    bar.setActionsEnabled(true);
     EXPECT_TRUE(exportButton->isEnabled());
     EXPECT_TRUE(copyButton->isEnabled());
     EXPECT_TRUE(shareButton->isEnabled());
 
     bar.setShareFile(std::nullopt);
     EXPECT_TRUE(shareButton->isHidden());
-    bar.setMatrix(std::nullopt);
+    bar.setActionsEnabled(false);
     EXPECT_FALSE(exportButton->isEnabled());
 
     QSignalSpy copies(&bar, &ExportBar::copyRequested);
@@ -128,12 +121,12 @@ TEST(ExportBarWidget, OffersExactlyTheFiveSizesInTheFormatsUnit)
 TEST(ExportBarWidget, SwitchingFormatRelabelsSizesAndKeepsTheChoice)
 {
     ExportBar bar;
-    QSignalSpy sizes(&bar, &ExportBar::sizeChanged);
-    QSignalSpy formats(&bar, &ExportBar::formatChanged);
+    QSignalSpy sizes(&bar, &ExportBar::sizeChosen);
+    QSignalSpy formats(&bar, &ExportBar::formatChosen);
     auto *sizePicker = child<QComboBox>(bar, "sizePicker");
     QTest::keyClick(sizePicker, Qt::Key_Down);
     ASSERT_EQ(sizes.count(), 1);
-    EXPECT_EQ(sizes.last().at(0).toDouble(), 2048);
+    EXPECT_EQ(sizes.last().at(0).value<ExportSize>().value, 2048);
     EXPECT_EQ(bar.size(), 2048);
 
     auto *description = child<QLabel>(bar, "formatDescription");
@@ -162,52 +155,15 @@ TEST(ExportBarWidget, SwitchingFormatRelabelsSizesAndKeepsTheChoice)
     EXPECT_EQ(formats.count(), 3);
 
     bar.setFormat(ExportFormat::png);
-    bar.setSize(2048);
+    bar.setExportSize({2048});
     EXPECT_EQ(formats.count(), 3) << "equal assignments emit nothing";
     EXPECT_EQ(sizes.count(), 1);
-}
-
-TEST(ExportBarWidget, ExportEmitsTheBytesOfTheChosenFormat)
-{
-    struct Row {
-        const char *name;
-        ExportFormat format;
-        double size;
-        QByteArray signature; // empty: nothing may be emitted
-    };
-    const Row rows[] = {
-        {"png", ExportFormat::png, 256, QByteArray("\x89PNG\r\n\x1a\n", 8)},
-        {"svg", ExportFormat::svg, 256, QByteArray("<?xml")},
-        {"pdf", ExportFormat::pdf, 256, QByteArray("%PDF-")},
-        {"pdf page of no size", ExportFormat::pdf, 0, QByteArray()},
-        {"png beyond the renderer", ExportFormat::png, 40000, QByteArray()},
-    };
-    ExportBar bar;
-    bar.setMatrix(sampleMatrix());
-    QSignalSpy exports(&bar, &ExportBar::exportRequested);
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        exports.clear();
-        bar.setFormat(row.format);
-        bar.setSize(row.size);
-        QTest::mouseClick(child<QPushButton>(bar, "exportButton"), Qt::LeftButton);
-        if (row.signature.isEmpty()) {
-            EXPECT_EQ(exports.count(), 0);
-            continue;
-        }
-        ASSERT_EQ(exports.count(), 1);
-        const QByteArray bytes = exports.last().at(0).toByteArray();
-        EXPECT_TRUE(bytes.startsWith(row.signature));
-        if (row.format == ExportFormat::png) {
-            EXPECT_EQ(QImage::fromData(bytes, "PNG").size(), QSize(256, 256));
-        }
-    }
 }
 
 TEST(ExportBarWidget, CopiedLastsFromTheLastCopy)
 {
     ExportBar bar;
-    bar.setMatrix(sampleMatrix());
+    bar.setActionsEnabled(true);
     QSignalSpy copies(&bar, &ExportBar::copyRequested);
     auto *copyButton = child<QPushButton>(bar, "copyButton");
     auto *reset = child<QTimer>(bar, "copyResetTimer");
@@ -238,7 +194,7 @@ TEST(ExportBarWidget, ShareMenuOffersEmailOnlyWithXdgEmail)
     ASSERT_TRUE(tools.isValid());
     const QString file = tools.filePath(QStringLiteral("My Code.png"));
     ExportBar bar;
-    bar.setMatrix(sampleMatrix());
+    bar.setActionsEnabled(true);
     EXPECT_EQ(bar.createShareMenu(), nullptr);
     bar.setShareFile(file);
 
@@ -286,7 +242,7 @@ TEST(ExportBarWidget, CopyFilePutsTheFileOnTheClipboard)
     QFile bytes(file);
     ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
     ExportBar bar;
-    bar.setMatrix(sampleMatrix());
+    bar.setActionsEnabled(true);
     bar.setShareFile(file);
     std::unique_ptr<QMenu> menu(bar.createShareMenu());
     ASSERT_TRUE(menu);
@@ -317,46 +273,6 @@ TEST(ExportBarWidget, StacksActionsOnRequest)
     EXPECT_EQ(copyButton->x(), exportButton->x());
 }
 
-// A large PNG takes a while: the bar hands it to a worker, keeps the window
-// responsive, shows that it is busy, and delivers the bytes when they are
-// there; a small one still comes back at once.
-TEST(ExportBarWidget, LargePngsAreMadeOffTheUiThreadWithProgress)
-{
-    ExportBar bar;
-    QRStyle styled;
-    styled.moduleShape = ModuleShape::rounded;
-    styled.gradientEnabled = true;
-    bar.setMatrix(sampleMatrix());
-    bar.setStyle(styled);
-    bar.setProgressDelay(std::chrono::milliseconds(0));
-    bar.show();
-    QSignalSpy exports(&bar, &ExportBar::exportRequested);
-    auto *exportButton = child<QPushButton>(bar, "exportButton");
-    auto *progress = child<QProgressBar>(bar, "exportProgress");
-    ASSERT_TRUE(progress);
-    EXPECT_FALSE(progress->accessibleName().isEmpty());
-
-    bar.setSize(4096);
-    QTest::mouseClick(exportButton, Qt::LeftButton);
-    EXPECT_TRUE(bar.isExporting()) << "the click returns before the bytes exist";
-    EXPECT_EQ(exports.count(), 0);
-    EXPECT_FALSE(exportButton->isEnabled());
-    QTest::mouseClick(exportButton, Qt::LeftButton); // ignored while busy
-    EXPECT_TRUE(progress->isVisible());
-    // The style may change meanwhile; the export keeps the one it started with.
-    bar.setStyle(QRStyle{});
-    QTRY_COMPARE_WITH_TIMEOUT(exports.count(), 1, 30000);
-    EXPECT_FALSE(progress->isVisible());
-    EXPECT_FALSE(bar.isExporting());
-    EXPECT_TRUE(exportButton->isEnabled());
-    EXPECT_EQ(exports.last().at(0).toByteArray(), exportData(ExportFormat::png, sampleMatrix(), styled, 4096));
-
-    bar.setSize(1024);
-    QTest::mouseClick(exportButton, Qt::LeftButton);
-    EXPECT_FALSE(bar.isExporting());
-    EXPECT_EQ(exports.count(), 2);
-}
-
 TEST(ExportBarWidget, ShowInFilesSelectsTheFileOrOpensItsFolder)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -365,7 +281,7 @@ TEST(ExportBarWidget, ShowInFilesSelectsTheFileOrOpensItsFolder)
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("Menu.png"));
     ExportBar bar;
-    bar.setMatrix(sampleMatrix());
+    bar.setActionsEnabled(true);
     bar.setShareFile(file);
     QSignalSpy problems(&bar, &ExportBar::shareProblem);
     ScopedEnv path("PATH", QFile::encodeName(folder.path())); // nothing here opens a folder

@@ -48,6 +48,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -384,8 +385,8 @@ TEST_F(MainWindowTest, TooMuchContentShowsTheCapacityMessageAndBlocksSaveExportA
 TEST_F(MainWindowTest, CopyPutsOneItemWithPdfAndPng)
 {
     type("link.url", QStringLiteral("menu.example"));
-    content().editor()->setExportSize(512);
-    editor().exportBar()->setFormat(ExportFormat::svg); // the format does not matter
+    content().setExportSize({512});
+    content().setFormat(ExportFormat::svg); // the format does not matter
 
     press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(clipboardFormats(), (QStringList{QStringLiteral("application/pdf"), QStringLiteral("image/png")}));
@@ -452,8 +453,10 @@ TEST_F(MainWindowTest, ExportOffersASafeNameAndWritesTheChosenFile)
 
     // The export bar's button offers the chosen format at the chosen size.
     offers.clear();
-    editor().exportBar()->setFormat(ExportFormat::pdf);
-    content().editor()->setExportSize(2048);
+    QTest::mouseClick(child<QToolButton>(*editor().exportBar(), "format.pdf"), Qt::LeftButton);
+    auto *sizes = child<QComboBox>(*editor().exportBar(), "sizePicker");
+    sizes->setCurrentIndex(sizes->findData(2048.0));
+    emit sizes->activated(sizes->currentIndex());
     QTest::mouseClick(exportBarButton("exportButton"), Qt::LeftButton);
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0].offer.format, ExportFormat::pdf);
@@ -463,6 +466,105 @@ TEST_F(MainWindowTest, ExportOffersASafeNameAndWritesTheChosenFile)
     EXPECT_EQ(content().exportSize(), 2048);
     const QRegularExpression page(QStringLiteral("/MediaBox \\[\\s*0 0 2048 2048\\s*\\]"));
     EXPECT_TRUE(page.match(QString::fromLatin1(offers[0].offer.document.data)).hasMatch());
+}
+
+// Export and Copy take one way whether the menu or the export bar asks: the
+// same bytes of the chosen format and size are offered, the same item copied.
+TEST_F(MainWindowTest, MenuAndButtonsExportAndCopyTheSameBytes)
+{
+    type("nameField", QStringLiteral("Menu"));
+    type("link.url", QStringLiteral("menu.example"));
+    struct Row {
+        const char *name;
+        ExportFormat format;
+        ExportSize size;
+        QByteArray signature; // empty: nothing may be offered
+        int pngSide = 0;
+    };
+    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const Row rows[] = {
+        {"png", ExportFormat::png, {256}, png, 256},
+        {"svg", ExportFormat::svg, {256}, QByteArray("<?xml")},
+        {"pdf", ExportFormat::pdf, {256}, QByteArray("%PDF-")},
+        {"printed png", ExportFormat::png, {30, SizeUnit::millimetres, 600}, png, 709},
+        {"pdf page of no size", ExportFormat::pdf, {0}, QByteArray()},
+        {"png beyond the renderer", ExportFormat::png, {40000}, QByteArray()},
+    };
+    const auto clipboardItem = [] {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        return data ? std::pair(data->data(QStringLiteral("application/pdf")), data->data(QStringLiteral("image/png")))
+                    : std::pair(QByteArray(), QByteArray());
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        content().setFormat(row.format);
+        content().setExportSize(row.size);
+        offers.clear();
+        press(Qt::Key_E);
+        ASSERT_TRUE(waitFor([&] { return !editor().exportBar()->isExporting(); }, 30000));
+        QTest::mouseClick(exportBarButton("exportButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !editor().exportBar()->isExporting(); }, 30000));
+
+        QGuiApplication::clipboard()->clear();
+        press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const auto menuCopy = clipboardItem();
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(exportBarButton("copyButton"), Qt::LeftButton);
+        EXPECT_EQ(clipboardItem(), menuCopy);
+
+        if (row.signature.isEmpty()) {
+            EXPECT_TRUE(offers.empty());
+            continue;
+        }
+        ASSERT_EQ(offers.size(), 2u);
+        const QByteArray &bytes = offers[0].offer.document.data;
+        EXPECT_TRUE(bytes.startsWith(row.signature));
+        EXPECT_EQ(offers[1].offer, offers[0].offer);
+        EXPECT_FALSE(menuCopy.second.isEmpty());
+        if (row.pngSide > 0) {
+            EXPECT_EQ(QImage::fromData(bytes, "PNG").size(), QSize(row.pngSide, row.pngSide));
+        }
+    }
+}
+
+// A large PNG takes a while: it is made on a worker thread, the window stays
+// responsive and shows that it is busy, and the bytes are offered when they
+// are there; a small one still comes back at once.
+TEST_F(MainWindowTest, LargePngsAreMadeOffTheUiThreadWithProgress)
+{
+    type("link.url", QStringLiteral("menu.example"));
+    auto *styleEditor = child<StyleEditor>(editor(), QStringLiteral("styleEditor"));
+    QRStyle styled = content().draft().style;
+    styled.moduleShape = ModuleShape::rounded;
+    styled.gradientEnabled = true;
+    emit styleEditor->styleChanged(styled);
+    ExportBar &bar = *editor().exportBar();
+    bar.setProgressDelay(std::chrono::milliseconds(0));
+    QPushButton *exportButton = exportBarButton("exportButton");
+    auto *progress = child<QProgressBar>(bar, "exportProgress");
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->accessibleName().isEmpty());
+
+    content().setExportSize({4096});
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_TRUE(bar.isExporting()) << "the click returns before the bytes exist";
+    EXPECT_TRUE(offers.empty());
+    EXPECT_FALSE(exportButton->isEnabled());
+    QTest::mouseClick(exportButton, Qt::LeftButton); // ignored while busy
+    press(Qt::Key_E);                                // and so is the menu
+    EXPECT_TRUE(progress->isVisible());
+    // The style may change meanwhile; the export keeps the one it started with.
+    emit styleEditor->styleChanged(QRStyle{});
+    QTRY_COMPARE_WITH_TIMEOUT(offers.size(), 1u, 30000);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(bar.isExporting());
+    EXPECT_TRUE(exportButton->isEnabled());
+    EXPECT_EQ(offers[0].offer.document.data, exportData(ExportFormat::png, *content().matrix(), styled, 4096));
+
+    content().setExportSize({1024});
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_FALSE(bar.isExporting());
+    EXPECT_EQ(offers.size(), 2u);
 }
 
 TEST_F(MainWindowTest, OnlyTextAndCorrectionRegenerateTheMatrix)
@@ -488,7 +590,7 @@ TEST_F(MainWindowTest, OnlyTextAndCorrectionRegenerateTheMatrix)
 
     // A new share file follows a new size; the matrix does not.
     EXPECT_EQ(editor().shareFile(), shareDir.filePath(QStringLiteral("Menu.png")));
-    editor().setExportSize(256);
+    content().setExportSize({256});
     const std::optional<QString> shared = editor().prepareShareFile();
     ASSERT_TRUE(shared);
     EXPECT_EQ(QImage(*shared).size(), QSize(256, 256));
@@ -540,8 +642,8 @@ TEST_F(MainWindowTest, TheShareFileIsMadeWhenItLeavesAndHoldsTheCurrentCode)
         {"shared", [] {}, share, "Menu.png"},
         {"edited, then shared", [&] { type("link.url", QStringLiteral("/drinks")); }, share, "Menu.png"},
         {"edited, then dragged", [&] { type("link.url", QStringLiteral("/food")); }, drag, "Menu.png"},
-        {"another format", [&] { editor().exportBar()->setFormat(ExportFormat::svg); }, share, "Menu.svg"},
-        {"another size", [&] { editor().setExportSize(256); }, drag, "Menu.svg"},
+        {"another format", [&] { content().setFormat(ExportFormat::svg); }, share, "Menu.svg"},
+        {"another size", [&] { content().setExportSize({256}); }, drag, "Menu.svg"},
         {"renamed", [&] { type("nameField", QStringLiteral(" card")); }, share, "Menu card.svg"},
     };
     for (const Row &row : rows) {
