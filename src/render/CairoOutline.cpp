@@ -1,6 +1,6 @@
-#include "render/CairoOutline.h"
+#include "render/CairoOutline_p.h"
 
-#include "render/SymbolPainter.h"
+#include "render/SymbolPainter_p.h"
 
 #include <QPainterPath>
 #include <QRectF>

@@ -1,4 +1,4 @@
-#include "render/Checkerboard.h"
+#include "render/Checkerboard_p.h"
 
 #include <QColor>
 #include <QPainter>

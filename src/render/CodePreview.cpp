@@ -2,7 +2,7 @@
 
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
-#include "render/Checkerboard.h"
+#include "render/Checkerboard_p.h"
 #include "render/RasterRenderer.h"
 
 #include <QApplication>

@@ -54,27 +54,26 @@ public:
     /// Side in pixels of the bitmap asked from the renderer (default 1200, at
     /// least 1). Takes effect at the next rendering; it is not part of the key.
     void setRenderWidth(int pixels);
-    int renderWidth() const { return m_renderWidth; }
 
     /// The bitmap last rendered; absent before the first rendering, without a
     /// matrix, and when rendering failed.
     const std::optional<QImage> &image() const { return m_image; }
 
-    /// How many bitmaps have been rendered since construction. Renderings run
-    /// on the event loop after an input change, coalescing a burst of setters.
+    /// For tests and benchmarks: how many bitmaps have been rendered since
+    /// construction. Renderings run on the event loop after an input change,
+    /// coalescing a burst of setters.
     int renderCount() const { return m_renderCount; }
 
-    /// The symbol name of the state shown instead of an image ("qrcode" or
+    /// For tests: the symbol name of the state shown instead of an image ("qrcode" or
     /// "exclamationmark.triangle"); empty while an image is shown.
     QString stateSymbolName() const;
-    /// The text shown instead of an image; empty while an image is shown.
+    /// For tests: the text shown instead of an image; empty while an image is shown.
     QString stateText() const;
 
     /// The file the user can drag out of the preview (text/uri-list); absent
     /// turns dragging off. The drag shows the file's name without extension.
     /// The file need not exist yet when a maker is set.
     void setDragFile(const std::optional<QString> &path);
-    std::optional<QString> dragFile() const { return m_dragFile; }
     /// Makes the drag file when a drag starts and returns it, or nothing
     /// when it cannot be made (the drag does not start).
     using FileMaker = std::function<std::optional<QString>()>;

@@ -51,7 +51,7 @@ public:
     double alpha() const { return m_alpha; }
     /// Six hex digits, or whatever was typed since the last apply.
     QString hexText() const { return m_hexText; }
-    /// True from an apply until the next turn of the event loop.
+    /// For tests: true from an apply until the next turn of the event loop.
     bool suppressesInbound() const { return m_suppressInbound; }
     /// The opacity as shown, "%d%%" of alpha rounded half away from zero.
     QString opacityText() const;

@@ -59,9 +59,10 @@ struct ExportDocument {
     /// when given, sets `errorMessage` to the system's description.
     bool writeToFile(const QString &path, QString *errorMessage = nullptr) const;
 
-    /// The contents of a regular file, typed by its extension (png, svg, pdf,
-    /// else application/octet-stream). Nothing for a missing or non-regular
-    /// file, or one that cannot be read; `errorMessage` then says why.
+    /// For tests: the contents of a regular file, typed by its extension
+    /// (png, svg, pdf, else application/octet-stream). Nothing for a missing
+    /// or non-regular file, or one that cannot be read; `errorMessage` then
+    /// says why.
     static std::optional<ExportDocument> readFromFile(const QString &path,
                                                       QString *errorMessage = nullptr);
 

@@ -1,6 +1,6 @@
-#include "render/GradientFill.h"
+#include "render/GradientFill_p.h"
 
-#include "render/SymbolPainter.h"
+#include "render/SymbolPainter_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,23 +65,21 @@ double gradientRadians(const QRStyle &style)
 // `foregroundEnd`. In the y-up space an angle of 0 runs left to right and 90
 // runs top to bottom as seen; both end colours extend past the end points.
 // Nothing when the library cannot build it (e.g. a non-finite angle).
-cairo_pattern_t *createGradient(const QRStyle &style, double side)
+CairoPattern createGradient(const QRStyle &style, double side)
 {
     const double theta = gradientRadians(style);
     const double mid = side / 2.0;
     const double radius = side / 2.0;
     const double dx = radius * std::cos(theta);
     const double dy = radius * std::sin(theta);
-    cairo_pattern_t *pattern = cairo_pattern_create_linear(mid - dx, mid + dy, mid + dx, mid - dy);
+    CairoPattern pattern(cairo_pattern_create_linear(mid - dx, mid + dy, mid + dx, mid - dy));
     const DeviceColor from = deviceColor(style.foreground);
     const DeviceColor to = deviceColor(style.foregroundEnd);
-    cairo_pattern_add_color_stop_rgba(pattern, 0.0, from.red, from.green, from.blue, from.alpha);
-    cairo_pattern_add_color_stop_rgba(pattern, 1.0, to.red, to.green, to.blue, to.alpha);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    if (cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS || !std::isfinite(theta)) {
-        cairo_pattern_destroy(pattern);
+    cairo_pattern_add_color_stop_rgba(pattern.get(), 0.0, from.red, from.green, from.blue, from.alpha);
+    cairo_pattern_add_color_stop_rgba(pattern.get(), 1.0, to.red, to.green, to.blue, to.alpha);
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS || !std::isfinite(theta))
         return nullptr;
-    }
     return pattern;
 }
 
@@ -102,24 +100,22 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);
 
-    cairo_surface_t *mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-    cairo_t *mc = cairo_create(mask);
+    const CairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+    CairoContext mc(cairo_create(mask.get()));
     cairo_matrix_t matrix;
     cairo_get_matrix(cr, &matrix);
-    cairo_set_matrix(mc, &matrix);
-    cairo_set_tolerance(mc, cairo_get_tolerance(cr));
-    cairo_set_antialias(mc, cairo_get_antialias(cr));
-    clip(mc);
-    outline(mc);
-    cairo_set_fill_rule(mc, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(mc);
-    const bool masked = cairo_status(mc) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(mc);
-    cairo_surface_flush(mask);
-    if (!masked || cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(mask);
+    cairo_set_matrix(mc.get(), &matrix);
+    cairo_set_tolerance(mc.get(), cairo_get_tolerance(cr));
+    cairo_set_antialias(mc.get(), cairo_get_antialias(cr));
+    clip(mc.get());
+    outline(mc.get());
+    cairo_set_fill_rule(mc.get(), CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(mc.get());
+    const bool masked = cairo_status(mc.get()) == CAIRO_STATUS_SUCCESS;
+    mc.reset(); // drawing done: the mask's pixels are read below
+    cairo_surface_flush(mask.get());
+    if (!masked || cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS)
         return false;
-    }
 
     // Gradient axis in device pixels; t is sampled at pixel centres.
     const double theta = gradientRadians(style);
@@ -138,8 +134,8 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
     cairo_surface_flush(target);
     unsigned char *pixels = cairo_image_surface_get_data(target);
     const int stride = cairo_image_surface_get_stride(target);
-    const unsigned char *coverage = cairo_image_surface_get_data(mask);
-    const int maskStride = cairo_image_surface_get_stride(mask);
+    const unsigned char *coverage = cairo_image_surface_get_data(mask.get());
+    const int maskStride = cairo_image_surface_get_stride(mask.get());
     for (int y = 0; y < height; ++y) {
         const unsigned char *m = coverage + static_cast<std::ptrdiff_t>(y) * maskStride;
         auto *d = reinterpret_cast<std::uint32_t *>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
@@ -166,7 +162,6 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
         }
     }
     cairo_surface_mark_dirty(target);
-    cairo_surface_destroy(mask);
     return true;
 }
 

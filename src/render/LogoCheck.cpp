@@ -1,6 +1,6 @@
 #include "render/LogoCheck.h"
 
-#include "render/SymbolPainter.h"
+#include "render/SymbolPainter_p.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "render/LogoImage.h"
+#include "render/LogoImage_p.h"
 
-#include "render/SymbolPainter.h"
+#include "render/SymbolPainter_p.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <csetjmp>
+#include <memory>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -143,21 +144,19 @@ std::optional<QImage> decodeLogoBytes(const QByteArray &bytes)
 
 // Wraps the image's pixels as a cairo surface that keeps its own reference to
 // the image: a PDF surface may hold the source until the document is finished.
-cairo_surface_t *surfaceForImage(const QImage &image)
+CairoSurface surfaceForImage(const QImage &image)
 {
-    auto *holder = new QImage(image);
+    auto holder = std::make_unique<QImage>(image);
     // cairo only reads source surfaces, so the shared pixels are not detached.
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(
+    CairoSurface surface(cairo_image_surface_create_for_data(
         const_cast<uchar *>(holder->constBits()), CAIRO_FORMAT_ARGB32, holder->width(),
-        holder->height(), static_cast<int>(holder->bytesPerLine()));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
-        || cairo_surface_set_user_data(surface, &logoImageKey, holder,
+        holder->height(), static_cast<int>(holder->bytesPerLine())));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS
+        || cairo_surface_set_user_data(surface.get(), &logoImageKey, holder.get(),
                                        [](void *p) { delete static_cast<QImage *>(p); })
-               != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        delete holder;
+               != CAIRO_STATUS_SUCCESS)
         return nullptr;
-    }
+    holder.release(); // the surface owns it now
     return surface;
 }
 

@@ -1,6 +1,7 @@
 #include "render/PdfWriter.h"
 
-#include "render/SymbolPainter.h"
+#include "render/CairoHandles_p.h"
+#include "render/SymbolPainter_p.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -31,21 +32,18 @@ std::optional<QByteArray> pdfData(const QRMatrix &matrix, const QRStyle &style, 
         return std::nullopt;
 
     QByteArray bytes;
-    cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(appendToBuffer, &bytes, size, size);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    const CairoSurface surface(cairo_pdf_surface_create_for_stream(appendToBuffer, &bytes, size, size));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return std::nullopt;
-    }
     // An empty creation date leaves it out, so equal inputs give equal bytes.
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
 
-    cairo_t *cr = cairo_create(surface);
-    paintSymbol(cr, matrix, style, size);
-    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_finish(surface); // writes the page and closes the document
-    const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
+    CairoContext cr(cairo_create(surface.get()));
+    paintSymbol(cr.get(), matrix, style, size);
+    const bool drawn = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+    cr.reset();
+    cairo_surface_finish(surface.get()); // writes the page and closes the document
+    const bool finished = cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS;
     if (!drawn || !finished)
         return std::nullopt;
     return bytes;

@@ -1,6 +1,6 @@
 #include "render/PngData.h"
 
-#include "render/RunLengthDeflate.h"
+#include "render/RunLengthDeflate_p.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

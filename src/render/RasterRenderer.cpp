@@ -1,7 +1,9 @@
 #include "render/RasterRenderer.h"
 
+#include "render/CairoHandles_p.h"
+#include "render/ModuleGeometry_p.h"
 #include "render/PngData.h"
-#include "render/SymbolPainter.h"
+#include "render/SymbolPainter_p.h"
 
 #include <cairo.h>
 
@@ -27,7 +29,7 @@ std::vector<int> distinctSquareRows(const QRMatrix &matrix, const QRStyle &style
         || style.gradientEnabled || style.hasLogo() || matrix.size < 1
         || matrix.modules.size() != static_cast<std::size_t>(matrix.size) * matrix.size)
         return {};
-    const RenderLayout layout{QRectF(0, 0, side, side), matrix, std::max(style.quietZone, 0)};
+    const RenderLayout layout{QRectF(0, 0, side, side), matrix.size, std::max(style.quietZone, 0)};
     const double cell = layout.cell();
     const int boundaries = static_cast<int>(layout.total());
     // Far wider than the rounding of a boundary to the rasteriser's 1/256
@@ -100,21 +102,18 @@ std::optional<QImage> renderBand(const QRMatrix &matrix, const QRStyle &style, i
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);
 
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(
-        image.bits(), CAIRO_FORMAT_ARGB32, side, rowCount, static_cast<int>(image.bytesPerLine()));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    const CairoSurface surface(cairo_image_surface_create_for_data(
+        image.bits(), CAIRO_FORMAT_ARGB32, side, rowCount, static_cast<int>(image.bytesPerLine())));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return std::nullopt;
-    }
-    cairo_t *cr = cairo_create(surface);
+    CairoContext cr(cairo_create(surface.get()));
     // Whole rows only, so every pixel sees the same geometry as in the whole
     // bitmap; cairo leaves out what falls outside the band.
-    cairo_translate(cr, 0, -firstRow);
-    paintSymbol(cr, matrix, style, side);
-    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    cairo_translate(cr.get(), 0, -firstRow);
+    paintSymbol(cr.get(), matrix, style, side);
+    const bool drawn = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+    cr.reset();
+    cairo_surface_finish(surface.get());
     if (!drawn)
         return std::nullopt;
     return image;
@@ -147,12 +146,6 @@ std::optional<QByteArray> renderPng(const QRMatrix &matrix, const QRStyle &style
         side, side, bandRows,
         [&](int firstRow, int rowCount) { return renderBand(matrix, style, side, firstRow, rowCount); },
         opaque, encoding);
-}
-
-void drawLogo(const QRStyle &style, const RenderLayout &layout, cairo_t *cr)
-{
-    if (const std::optional<QImage> logo = decodeLogo(style))
-        paintLogo(cr, style, layout, *logo);
 }
 
 } // namespace velmora

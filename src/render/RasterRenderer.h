@@ -3,7 +3,6 @@
 // Styled symbols as bitmaps: the live preview, thumbnails, swatches and PNG
 // export all come from renderImage.
 
-#include "render/ModuleGeometry.h"
 #include "render/PngData.h"
 #include "render/QRStyle.h"
 #include "symbol/QRMatrix.h"
@@ -11,8 +10,6 @@
 #include <QImage>
 
 #include <optional>
-
-typedef struct _cairo cairo_t; // as cairo.h declares it
 
 namespace velmora {
 
@@ -39,12 +36,5 @@ std::optional<QImage> renderBand(const QRMatrix &matrix, const QRStyle &style, i
 /// pixels: one band). The pixels read back are the same either way.
 std::optional<QByteArray> renderPng(const QRMatrix &matrix, const QRStyle &style, int pixels,
                                     const PngEncoding &encoding = {}, int bandRows = 0);
-
-/// Draws the logo plate and the logo of a `hasLogo` style into an open cairo
-/// context whose user space is the y-up drawing space of `layout`: the plate
-/// filled with the background colour, or cut out to transparency when the
-/// background is transparent, then the logo aspect-fitted in its square.
-/// Draws nothing when the logo bytes do not decode.
-void drawLogo(const QRStyle &style, const RenderLayout &layout, cairo_t *cr);
 
 } // namespace velmora

@@ -31,7 +31,8 @@ public:
     /// the current one changes nothing; any other restarts the pause.
     void setCode(const QString &text, const QRStyle &style, int exportPixels);
 
-    /// How long input must stay unchanged before a check starts (default 400 ms).
+    /// For tests: how long input must stay unchanged before a check starts
+    /// (default 400 ms).
     void setPause(int milliseconds);
 
     /// The sentence shown; empty while there is no result to show.
@@ -41,7 +42,7 @@ public:
     QString symbolName() const { return m_symbolName; }
     /// The result shown; absent before the first result and without a code.
     const std::optional<ScanCheckResult> &result() const { return m_result; }
-    /// Checks started on the worker so far (cancelled ones included).
+    /// For tests: checks started on the worker so far (cancelled ones included).
     int checksStarted() const { return m_started; }
 
 signals:

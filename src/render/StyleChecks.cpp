@@ -1,5 +1,6 @@
 #include "render/StyleChecks.h"
 
+#include "render/LogoPlate_p.h"
 #include "symbol/SymbolLayout.h"
 
 #include <QCoreApplication>
@@ -80,13 +81,12 @@ std::optional<LogoBudgetUse> logoBudgetUse(const QRStyle &style, const QRMatrix 
     if (!layout)
         return std::nullopt;
 
-    // The plate in module units, centred on the symbol (the quiet zone shifts
-    // both alike), grown by the margin; a rounded square as drawn.
+    // The plate as drawn, in module units and centred on the symbol (the
+    // quiet zone shifts both alike), grown by the margin.
     const int n = matrix.size;
-    const double side = std::max(0.0, n * (style.logoScale + 2 * style.logoPadding));
-    const double radius = std::max(0.0, std::min(side / 2, side * style.logoCornerRadius));
-    const double half = side / 2 + plateMarginModules;
-    const double r = radius + plateMarginModules;
+    const LogoPlate plate = logoPlate(RenderLayout{QRectF(0, 0, n, n), n, 0}, style);
+    const double half = plate.plate.width() / 2 + plateMarginModules;
+    const double r = plate.cornerRadius + plateMarginModules;
     const double centre = n / 2.0;
     const auto covered = [&](int column, int row) {
         const double dx = std::abs(column + 0.5 - centre);

@@ -49,15 +49,15 @@ public:
     /// estimates from the plate's area.
     void setMatrix(const std::optional<QRMatrix> &matrix);
 
-    /// The presets row; null without a style store.
+    /// For tests: the presets row; null without a style store.
     StylePresetRow *presetRow() const { return m_presetRow; }
 
     /// Reads `path` off the UI thread and, when it is an image, makes its
     /// bytes the logo (the file picker's choice lands here).
     void importLogo(const QString &path);
-    /// True while a logo file is being read.
+    /// For tests: true while a logo file is being read.
     bool isImportingLogo() const { return m_logoRead.isRunning(); }
-    /// The last import's error, empty when there is none.
+    /// For tests: the last import's error, empty when there is none.
     QString logoImportError() const { return m_logoError; }
 
     /// Degrees as the angle slider stores them: the nearest whole degree,

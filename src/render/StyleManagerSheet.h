@@ -46,7 +46,7 @@ public:
 
     /// The rows shown, in order.
     QList<StyleManagerRow *> rows() const;
-    /// True while the "No saved styles" panel stands in for the list.
+    /// For tests: true while the "No saved styles" panel stands in for the list.
     bool showsEmptyPanel() const;
     QListWidget *list() const { return m_list; }
 

@@ -54,9 +54,6 @@ public:
     StyleManagerSheet *openManager();
     StyleManagerSheet *manager() const;
 
-    /// Renders the swatches of the manager.
-    ThumbnailCache *swatchCache() const { return m_swatches; }
-
 signals:
     /// A preset was chosen: the whole style is to be replaced by `style`.
     void styleApplied(const velmora::QRStyle &style);

@@ -1,9 +1,10 @@
 #include "render/SvgWriter.h"
 
-#include "render/GradientFill.h"
-#include "render/ModuleGeometry.h"
+#include "render/GradientFill_p.h"
+#include "render/LogoPlate_p.h"
+#include "render/ModuleGeometry_p.h"
 #include "render/PngData.h"
-#include "render/SymbolPainter.h"
+#include "render/SymbolPainter_p.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -253,12 +254,7 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
                   const QString &printedSide)
 {
     const double s = size;
-    const int q = std::max(style.quietZone, 0);
-    const int n = matrix.size;
-    // In floating point: twice a quiet zone read from a file can exceed int.
-    const double cell = s / (n + 2.0 * q);
-    const double span = cell * n;
-    const RenderLayout layout{QRectF(0, 0, s, s), matrix, q};
+    const RenderLayout layout{QRectF(0, 0, s, s), matrix.size, std::max(style.quietZone, 0)};
 
     QStringList definitions;
     QStringList body;
@@ -299,19 +295,17 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
         fill = hexString(style.foreground);
     }
 
+    // Plate and image are squares centred on the symbol: flipping y to grow
+    // downwards leaves their top edge where their left edge is.
+    const LogoPlate plate = logoPlate(layout, style);
     QString plateAttributes;
     if (png) {
-        // Negative sizes only come from hand-edited files; they collapse to
-        // nothing rather than writing the negative widths SVG rejects.
-        const double w = std::max(0.0, span * (drawnLogoFraction(style.logoScale) + 2 * drawnLogoFraction(style.logoPadding)));
-        const double o = (s - w) * 0.5;
-        const double r = std::max(0.0, std::min(w / 2, style.logoCornerRadius * w));
-        appendNumberAttribute(plateAttributes, QLatin1String("x"), o);
-        appendNumberAttribute(plateAttributes, QLatin1String("y"), o);
-        appendNumberAttribute(plateAttributes, QLatin1String("width"), w);
-        appendNumberAttribute(plateAttributes, QLatin1String("height"), w);
-        appendNumberAttribute(plateAttributes, QLatin1String("rx"), r);
-        appendNumberAttribute(plateAttributes, QLatin1String("ry"), r);
+        appendNumberAttribute(plateAttributes, QLatin1String("x"), plate.plate.x());
+        appendNumberAttribute(plateAttributes, QLatin1String("y"), plate.plate.x());
+        appendNumberAttribute(plateAttributes, QLatin1String("width"), plate.plate.width());
+        appendNumberAttribute(plateAttributes, QLatin1String("height"), plate.plate.width());
+        appendNumberAttribute(plateAttributes, QLatin1String("rx"), plate.cornerRadius);
+        appendNumberAttribute(plateAttributes, QLatin1String("ry"), plate.cornerRadius);
         if (masked) {
             QString mask = QStringLiteral("<mask");
             appendAttribute(mask, QLatin1String("id"), maskId);
@@ -348,14 +342,11 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
             plate += QLatin1String("/>");
             body << plate;
         }
-        const double padding = span * drawnLogoFraction(style.logoPadding);
-        const double w = std::max(0.0, span * (drawnLogoFraction(style.logoScale) + 2 * drawnLogoFraction(style.logoPadding)));
-        const double o = (s - w) * 0.5;
         QString image = QStringLiteral("<image");
-        appendNumberAttribute(image, QLatin1String("x"), o + padding);
-        appendNumberAttribute(image, QLatin1String("y"), o + padding);
-        appendNumberAttribute(image, QLatin1String("width"), std::max(0.0, w - 2 * padding));
-        appendNumberAttribute(image, QLatin1String("height"), std::max(0.0, w - 2 * padding));
+        appendNumberAttribute(image, QLatin1String("x"), plate.imageSquare.x());
+        appendNumberAttribute(image, QLatin1String("y"), plate.imageSquare.x());
+        appendNumberAttribute(image, QLatin1String("width"), plate.imageSquare.width());
+        appendNumberAttribute(image, QLatin1String("height"), plate.imageSquare.width());
         appendAttribute(image, QLatin1String("preserveAspectRatio"), QStringLiteral("xMidYMid meet"));
         appendAttribute(image, QLatin1String("xlink:href"),
                         QLatin1String("data:image/png;base64,") + QString::fromLatin1(png->toBase64()));

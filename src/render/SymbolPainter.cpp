@@ -1,8 +1,9 @@
-#include "render/SymbolPainter.h"
+#include "render/SymbolPainter_p.h"
 
-#include "render/CairoOutline.h"
-#include "render/GradientFill.h"
-#include "render/LogoImage.h"
+#include "render/CairoOutline_p.h"
+#include "render/GradientFill_p.h"
+#include "render/LogoImage_p.h"
+#include "render/LogoPlate_p.h"
 
 #include <QHashFunctions>
 
@@ -34,7 +35,7 @@ void paintModules(cairo_t *cr, const QRStyle &style, double side,
         paintStrokedModules(cr, setAside);
         return;
     }
-    cairo_pattern_t *gradient = createGradient(style, side);
+    const CairoPattern gradient = createGradient(style, side);
     // Without a gradient the modules stay unpainted rather than taking some
     // other colour.
     if (!gradient)
@@ -42,11 +43,10 @@ void paintModules(cairo_t *cr, const QRStyle &style, double side,
     if (!fillGradientOnImage(cr, style, side, clip, outline)) {
         const StrokedModules setAside = outline(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_set_source(cr, gradient);
+        cairo_set_source(cr, gradient.get());
         cairo_fill(cr);
         paintStrokedModules(cr, setAside);
     }
-    cairo_pattern_destroy(gradient);
 }
 
 } // namespace
@@ -136,7 +136,7 @@ void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, co
     const bool bitmap = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
     const BitmapLogo prepared = bitmap ? reducedForBitmap(cr, logo, target) : BitmapLogo{logo, false};
     const QImage &image = prepared.image;
-    cairo_surface_t *surface = surfaceForImage(image);
+    const CairoSurface surface = surfaceForImage(image);
     if (!surface)
         return;
     cairo_save(cr);
@@ -144,13 +144,12 @@ void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, co
     // visual top of its square, so flip back locally.
     cairo_translate(cr, target.x(), target.y() + target.height());
     cairo_scale(cr, target.width() / image.width(), -target.height() / image.height());
-    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_set_source_surface(cr, surface.get(), 0, 0);
     if (bitmap)
         cairo_pattern_set_filter(cairo_get_source(cr),
                                  prepared.reduced ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_BEST);
     cairo_paint(cr);
     cairo_restore(cr);
-    cairo_surface_destroy(surface);
 }
 
 void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side)
@@ -165,7 +164,7 @@ void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, doub
     if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE)
         cairo_set_tolerance(cr, bitmapTolerance);
 
-    const RenderLayout layout{QRectF(0, 0, side, side), matrix, std::max(style.quietZone, 0)};
+    const RenderLayout layout{QRectF(0, 0, side, side), matrix.size, std::max(style.quietZone, 0)};
 
     if (!style.transparentBackground) {
         setSourceColor(cr, style.background);

@@ -70,10 +70,11 @@ public:
     /// 1) for painting; same rules as thumbnail().
     std::optional<QImage> scaledThumbnail(const ThumbnailKey &key, int side);
 
-    /// Keys asked for and not rendered yet.
+    /// For tests and benchmarks: keys asked for and not rendered yet.
     int pendingCount() const { return static_cast<int>(m_queue.size()); }
 
-    /// Renders every queued key now instead of over the coming event-loop turns.
+    /// For tests: renders every queued key now instead of over the coming
+    /// event-loop turns.
     void renderPending();
 
 signals:

@@ -1,7 +1,7 @@
 // The live preview: when it re-renders, what it shows without a matrix, the
 // checkerboard behind transparent codes, and what a drag carries.
 
-#include "render/Checkerboard.h"
+#include "render/Checkerboard_p.h"
 #include "render/CodePreview.h"
 #include "symbol/MatrixGenerator.h"
 

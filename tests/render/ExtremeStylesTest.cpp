@@ -4,8 +4,8 @@
 
 #include "render/ExportFormat.h"
 #include "render/LogoCheck.h"
-#include "render/LogoImage.h"
-#include "render/SymbolPainter.h"
+#include "render/LogoImage_p.h"
+#include "render/SymbolPainter_p.h"
 #include "support/ScanDecode.h"
 #include "symbol/MatrixGenerator.h"
 

@@ -37,4 +37,15 @@ inline QRMatrix finderMatrix(int size, const std::vector<std::pair<int, int>> &d
     return matrix;
 }
 
+// Dark modules laid out from text rows, top-left at (8, 8), beside the finders.
+inline QRMatrix drawnMatrix(const std::vector<const char *> &rows)
+{
+    std::vector<std::pair<int, int>> dark;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c = 0; rows[r][c] != '\0'; ++c)
+            if (rows[r][c] == 'X')
+                dark.emplace_back(8 + c, 8 + r);
+    return finderMatrix(21, dark);
+}
+
 } // namespace velmora::test

@@ -1,6 +1,7 @@
-#include "render/ModuleGeometry.h"
+#include "render/ModuleGeometry_p.h"
 
 #include "render/GeometryTestMatrix.h"
+#include "render/GeometryTestShapes.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,11 @@
 namespace velmora {
 namespace {
 
-using test::finderMatrix;
+using namespace test;
 
 RenderLayout layoutFor(const QRMatrix &matrix, double side, int quietZone, QPointF origin = {})
 {
-    return RenderLayout{QRectF(origin, QSizeF(side, side)), matrix, quietZone};
+    return RenderLayout{QRectF(origin, QSizeF(side, side)), matrix.size, quietZone};
 }
 
 QRStyle styleWith(ModuleShape module, EyeShape eye = EyeShape::square)
@@ -52,45 +53,6 @@ std::vector<QPainterPath> subpaths(const QPainterPath &path)
         }
     }
     return pieces;
-}
-
-bool filled(const QPainterPath &path, QPointF point)
-{
-    QPainterPath evenOdd = path;
-    evenOdd.setFillRule(Qt::OddEvenFill);
-    return evenOdd.contains(point);
-}
-
-void expectRect(const QRectF &actual, const QRectF &expected)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
-    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
-    EXPECT_NEAR(actual.width(), expected.width(), 1e-9);
-    EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
-}
-
-enum Corner {
-    bottomLeft,
-    bottomRight,
-    topRight,
-    topLeft,
-};
-
-// A point just inside the given corner (as seen, y up): outside the shape when
-// that corner is rounded, inside when it is sharp.
-QPointF nearCorner(const QRectF &square, Corner corner, double inset)
-{
-    const double left = square.left() + inset;
-    const double right = square.left() + square.width() - inset;
-    const double bottom = square.top() + inset;
-    const double top = square.top() + square.height() - inset;
-    switch (corner) {
-    case bottomLeft: return {left, bottom};
-    case bottomRight: return {right, bottom};
-    case topRight: return {right, top};
-    case topLeft: return {left, top};
-    }
-    return {};
 }
 
 TEST(ModuleGeometry, ModulesAndEyesLandWhereTheLayoutPutsThem)
@@ -299,17 +261,6 @@ int differences(const std::vector<bool> &a, const std::vector<bool> &b)
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
         count += a[i] != b[i] ? 1 : 0;
     return count + static_cast<int>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
-}
-
-// Dark modules laid out from text rows, top-left at (8, 8), beside the finders.
-QRMatrix drawnMatrix(const std::vector<const char *> &rows)
-{
-    std::vector<std::pair<int, int>> dark;
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int c = 0; rows[r][c] != '\0'; ++c)
-            if (rows[r][c] == 'X')
-                dark.emplace_back(8 + c, 8 + r);
-    return finderMatrix(21, dark);
 }
 
 TEST(ModuleGeometry, MergedOutlineAndRoundedCoresCoverTheModulesOneByOne)
@@ -573,54 +524,6 @@ TEST(ModuleGeometry, DotAndDiamondAlignmentPatternsAreOneRingAroundADot)
     const QPainterPath dots = modulePath(broken, styleWith(ModuleShape::dot), layoutFor(broken, 330, 4));
     EXPECT_FALSE(filled(dots, c + QPointF(15, 20)));
     EXPECT_FALSE(filled(dots, c));
-}
-
-TEST(ModuleGeometry, LogoPlateIsCentredWithPaddingAroundTheImage)
-{
-    const QRMatrix matrix = finderMatrix(21);
-    const RenderLayout layout = layoutFor(matrix, 290, 4); // span 210, centre (145, 145)
-    const LogoPlate plate = logoPlate(layout, QRStyle());
-    expectRect(plate.plate, {117.7, 117.7, 54.6, 54.6}); // 0.26 x span
-    EXPECT_NEAR(plate.cornerRadius, 12.012, 1e-9);
-    expectRect(plate.imageSquare, {121.9, 121.9, 46.2, 46.2}); // 0.22 x span
-    expectRect(plate.platePath().boundingRect(), plate.plate);
-    EXPECT_FALSE(filled(plate.platePath(), nearCorner(plate.plate, topLeft, 1)));
-
-    struct Row {
-        const char *name;
-        QSizeF pixels;
-        QRectF drawn;
-    };
-    const Row rows[] = {
-        {"wide image fills the width", {200, 100}, {121.9, 133.45, 46.2, 23.1}},
-        {"tall image fills the height", {50, 100}, {133.45, 121.9, 23.1, 46.2}},
-        {"square image fills the square", {7, 7}, {121.9, 121.9, 46.2, 46.2}},
-        {"empty size takes the whole square", {0, 40}, {121.9, 121.9, 46.2, 46.2}},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        expectRect(plate.imageRect(row.pixels), row.drawn);
-    }
-}
-
-TEST(ModuleGeometry, LogoPlateRadiusAndSideStayInRange)
-{
-    const QRMatrix matrix = finderMatrix(21);
-    const RenderLayout layout = layoutFor(matrix, 290, 4);
-    QRStyle style;
-    style.logoCornerRadius = 0.9;
-    EXPECT_NEAR(logoPlate(layout, style).cornerRadius, 27.3, 1e-9); // half of 54.6
-
-    style.logoCornerRadius = 0;
-    const LogoPlate square = logoPlate(layout, style);
-    EXPECT_EQ(square.cornerRadius, 0);
-    EXPECT_TRUE(filled(square.platePath(), nearCorner(square.plate, topLeft, 0.1)));
-
-    style.logoScale = -1; // only a hand-edited file gets here
-    const LogoPlate collapsed = logoPlate(layout, style);
-    EXPECT_EQ(collapsed.plate.width(), 0);
-    EXPECT_EQ(collapsed.imageSquare.width(), 0);
-    EXPECT_EQ(collapsed.plate.center(), QPointF(145, 145));
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 
 #include "RasterFixtures.h"
 
+#include "render/CairoHandles_p.h"
 #include "render/RasterRenderer.h"
-#include "render/SymbolPainter.h"
+#include "render/SymbolPainter_p.h"
 #include "symbol/MatrixReadBack.h"
 
 #include <gtest/gtest.h>
@@ -282,11 +283,11 @@ TEST(RasterRender, WideLogoFillsTheWidthAndIsCentredVertically)
     }
 }
 
-// drawLogo on a context the caller set up: modules already painted, so a
+// paintLogo on a context the caller set up: modules already painted, so a
 // transparent background needs the plate cleared, not just left unpainted.
 TEST(RasterRender, DrawLogoOnItsOwnFillsOrClearsThePlate)
 {
-    const RenderLayout layout{QRectF(0, 0, 580, 580), allDarkMatrix(), 4};
+    const RenderLayout layout{QRectF(0, 0, 580, 580), allDarkMatrix().size, 4};
     for (const bool transparent : {false, true}) {
         SCOPED_TRACE(transparent ? "transparent" : "opaque");
         QRStyle style;
@@ -296,15 +297,13 @@ TEST(RasterRender, DrawLogoOnItsOwnFillsOrClearsThePlate)
 
         QImage image(580, 580, QImage::Format_ARGB32_Premultiplied);
         image.fill(qRgba(0, 0, 0, 255));
-        cairo_surface_t *surface = cairo_image_surface_create_for_data(
-            image.bits(), CAIRO_FORMAT_ARGB32, 580, 580, static_cast<int>(image.bytesPerLine()));
-        cairo_t *cr = cairo_create(surface);
-        cairo_translate(cr, 0, 580); // the y-up drawing space
-        cairo_scale(cr, 1, -1);
-        drawLogo(style, layout, cr);
-        EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
+        const CairoSurface surface(cairo_image_surface_create_for_data(
+            image.bits(), CAIRO_FORMAT_ARGB32, 580, 580, static_cast<int>(image.bytesPerLine())));
+        const CairoContext cr(cairo_create(surface.get()));
+        cairo_translate(cr.get(), 0, 580); // the y-up drawing space
+        cairo_scale(cr.get(), 1, -1);
+        paintLogo(cr.get(), style, layout, *decodeLogo(style));
+        EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
 
         const QRgb padding = image.pixel(LogoProbes::padding);
         if (transparent)

@@ -104,6 +104,9 @@ TEST(LogoBudget, CountsCodewordsPerBlockAndFunctionPatterns)
     const LogoBudgetUse whole = *logoBudgetUse(style, matrix);
     EXPECT_GT(whole.functionModulesCovered, 3 * 49);
     EXPECT_FALSE(whole.fits());
+    // A hand-edited scale far beyond the symbol is drawn, and so counted, as that plate.
+    style.logoScale = 1e308;
+    EXPECT_EQ(*logoBudgetUse(style, matrix), whole);
 
     QRMatrix notASymbol = matrix;
     notASymbol.size = 24;

@@ -1,6 +1,6 @@
 #include "render/SvgWriter.h"
 
-#include "render/ModuleGeometry.h"
+#include "render/ModuleGeometry_p.h"
 #include "render/GeometryTestMatrix.h"
 
 #include <QBuffer>
@@ -342,7 +342,7 @@ TEST(SvgWriter, PathDataIsTheModuleOutlineFlipped)
             const QPainterPath written =
                 parsePathData(path.mid(from, path.indexOf(QLatin1Char('"'), from) - from), size);
             const QPainterPath outline =
-                modulePath(matrix, style, RenderLayout{QRectF(0, 0, size, size), matrix, 4});
+                modulePath(matrix, style, RenderLayout{QRectF(0, 0, size, size), matrix.size, 4});
             ASSERT_EQ(written.elementCount(), outline.elementCount());
             for (int i = 0; i < outline.elementCount(); ++i) {
                 SCOPED_TRACE(i);

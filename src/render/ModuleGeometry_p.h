@@ -15,18 +15,20 @@
 namespace velmora {
 
 /// Where the symbol plus its quiet zone is drawn. `rect` is the target square
-/// in output units (pixels or points); `quietZone` is already clamped to >= 0.
+/// in output units (pixels or points); `symbolSize` is the matrix's modules
+/// per side (QRMatrix::size), the modules themselves are the drawing's
+/// business; `quietZone` is already clamped to >= 0.
 struct RenderLayout {
     QRectF rect;
-    QRMatrix matrix;
+    int symbolSize = 0;
     int quietZone = 0;
     bool operator==(const RenderLayout &) const = default;
 
     /// Module widths across. Counted in floating point: a hand-edited file may
     /// ask for a quiet zone near the largest int, which just shrinks the symbol.
-    double total() const { return matrix.size + 2.0 * quietZone; }
+    double total() const { return symbolSize + 2.0 * quietZone; }
     double cell() const { return rect.width() / total(); } ///< one module width
-    double span() const { return cell() * matrix.size; }   ///< symbol side, no quiet zone
+    double span() const { return cell() * symbolSize; }    ///< symbol side, no quiet zone
     /// The square of the module at (column, row): x() and y() are its
     /// lower-left corner (minimum x and y in the y-up space), side cell().
     QRectF moduleSquare(int column, int row) const;
@@ -118,33 +120,5 @@ double roundedModuleCores(const QRMatrix &matrix, const RenderLayout &layout, Pa
 /// Only the three eyes of modulePath.
 void eyesPath(const QRMatrix &matrix, const QRStyle &style, const RenderLayout &layout,
               PathSink &sink);
-
-/// The logo plate and the square the logo image is fitted into, in the units
-/// of the layout's target square.
-struct LogoPlate {
-    QRectF plate;            ///< centred on the target square; side never negative
-    double cornerRadius = 0; ///< at most half the side; 0 means square corners
-    QRectF imageSquare;      ///< the plate inset by the padding; side never negative
-    bool operator==(const LogoPlate &) const = default;
-    /// The plate outline: a rounded square, or the plain square when the radius is 0.
-    QPainterPath platePath() const;
-    /// The same outline written to `sink`.
-    void platePath(PathSink &sink) const;
-    /// Where an image of the given pixel size lands: aspect-fitted and centred
-    /// in the image square (the whole square when a side is below 1 pixel).
-    QRectF imageRect(QSizeF pixelSize) const;
-};
-
-/// A logo scale or padding as drawn: within -1...1, where a logo is as wide
-/// as the symbol and its margin as wide again. A hand-edited file may hold
-/// any number; beyond that range nothing would look different, but the sizes
-/// would overflow what the graphics library can draw.
-double drawnLogoFraction(double fraction);
-
-/// Plate side span x (logoScale + 2 x logoPadding), corner radius
-/// min(side / 2, side x logoCornerRadius), image side span x logoScale, with
-/// scale and padding taken through drawnLogoFraction.
-/// Reads only the style's logo numbers; whether the logo decodes is the caller's concern.
-LogoPlate logoPlate(const RenderLayout &layout, const QRStyle &style);
 
 } // namespace velmora

@@ -4,7 +4,7 @@
 // outline (solid or gradient), then the logo plate and logo. It paints on any
 // cairo context: an image surface for bitmaps, a PDF surface for pages.
 
-#include "render/ModuleGeometry.h"
+#include "render/ModuleGeometry_p.h"
 #include "render/QRStyle.h"
 #include "symbol/QRMatrix.h"
 

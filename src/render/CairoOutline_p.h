@@ -5,7 +5,7 @@
 // (curves on vector surfaces, polygons on bitmaps), and the modules a vector
 // target sets aside to paint more briefly as strokes. Internal to the renderer.
 
-#include "render/ModuleGeometry.h"
+#include "render/ModuleGeometry_p.h"
 #include "render/QRStyle.h"
 #include "symbol/QRMatrix.h"
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // The logo as the renderer hands it to cairo: decoding the style's logo bytes
-// (with a one-entry cache, see decodeLogo in SymbolPainter.h), wrapping a
+// (with a one-entry cache, see decodeLogo in SymbolPainter_p.h), wrapping a
 // decoded image as a cairo surface, and shrinking it to the pixels it covers
 // on bitmap targets. Internal to the renderer.
+
+#include "render/CairoHandles_p.h"
 
 #include <QImage>
 #include <QRectF>
@@ -17,9 +19,8 @@ namespace velmora {
 inline constexpr int maxLogoPixels = 2048;
 
 /// A premultiplied ARGB32 image surface over the image's pixels that holds
-/// its own reference to the image; the caller destroys it. nullptr when cairo
-/// cannot wrap the image.
-cairo_surface_t *surfaceForImage(const QImage &image);
+/// its own reference to the image. Empty when cairo cannot wrap the image.
+CairoSurface surfaceForImage(const QImage &image);
 
 /// The logo prepared for a bitmap target; `reduced` says it was shrunk.
 struct BitmapLogo {

@@ -5,7 +5,8 @@
 // into a mask and blends the gradient through it with the compositing
 // library's own 8-bit arithmetic. Internal to the renderer.
 
-#include "render/CairoOutline.h"
+#include "render/CairoHandles_p.h"
+#include "render/CairoOutline_p.h"
 #include "render/QRStyle.h"
 
 #include <cairo.h>
@@ -26,7 +27,7 @@ double gradientRadians(const QRStyle &style);
 /// 0 runs left to right, 90 top to bottom as seen), padded past its ends. The
 /// caller owns the pattern; nullptr when it cannot be built (e.g. a
 /// non-finite angle).
-cairo_pattern_t *createGradient(const QRStyle &style, double side);
+CairoPattern createGradient(const QRStyle &style, double side);
 
 /// Fills the outline `outline` adds (even-odd, within what `clip` clips to)
 /// with the style's gradient on a 32-bit image target; `side` as for
