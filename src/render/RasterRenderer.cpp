@@ -8,6 +8,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -49,22 +51,129 @@ std::vector<int> distinctSquareRows(const QRMatrix &matrix, const QRStyle &style
     return rowOf;
 }
 
+/// One 8-bit component times a weight of 0-255, divided by 255 with the
+/// rounding offset the rasteriser uses on that path (0x80 for pixman's
+/// compositing, 0x7f for cairo's own blend of an opaque ink).
+std::uint32_t times(std::uint32_t component, std::uint32_t weight, std::uint32_t half)
+{
+    const std::uint32_t t = component * weight + half;
+    return (t + (t >> 8)) >> 8;
+}
+
+/// Each component of a premultiplied ARGB32 pixel times `weight`.
+std::uint32_t timesPixel(std::uint32_t pixel, std::uint32_t weight, std::uint32_t half)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= times((pixel >> shift) & 0xff, weight, half) << shift;
+    return out;
+}
+
+/// Component-wise sum, each capped at 255.
+std::uint32_t saturatedSum(std::uint32_t a, std::uint32_t b)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min<std::uint32_t>(255, ((a >> shift) & 0xff) + ((b >> shift) & 0xff)) << shift;
+    return out;
+}
+
+/// The premultiplied ARGB32 pixel cairo paints for `color`.
+std::optional<std::uint32_t> cairoPixel(const RGBAColor &color)
+{
+    std::uint32_t pixel = 0;
+    cairo_surface_t *surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(&pixel),
+                                                                   CAIRO_FORMAT_ARGB32, 1, 1, 4);
+    cairo_t *cr = cairo_create(surface);
+    const DeviceColor c = deviceColor(color);
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    const bool painted = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    if (!painted)
+        return std::nullopt;
+    return pixel;
+}
+
+/// The pixel for each coverage of a flat ink over its background, composed
+/// exactly as cairo composes a solid fill on a bitmap: an opaque ink is
+/// blended with the background by coverage, rounding with 0x7f; any other
+/// ink goes through pixman, the ink times the coverage over the background
+/// times what that leaves, rounding with 0x80 (both premultiplied).
+std::optional<std::array<std::uint32_t, 256>> inkOverBackground(const QRStyle &style)
+{
+    const std::optional<std::uint32_t> ink = cairoPixel(style.foreground);
+    const std::optional<std::uint32_t> paper = style.transparentBackground ? 0u : cairoPixel(style.background);
+    if (!ink || !paper)
+        return std::nullopt;
+    const bool opaqueInk = *ink >> 24 == 0xff;
+    std::array<std::uint32_t, 256> pixels{};
+    for (std::uint32_t coverage = 0; coverage < 256; ++coverage) {
+        if (coverage == 255) {
+            pixels[coverage] = opaqueInk ? *ink : saturatedSum(*ink, timesPixel(*paper, 255 - (*ink >> 24), 0x80));
+        } else if (opaqueInk) {
+            pixels[coverage] = saturatedSum(timesPixel(*ink, coverage, 0x7f), timesPixel(*paper, 255 - coverage, 0x7f));
+        } else {
+            const std::uint32_t source = timesPixel(*ink, coverage, 0x80);
+            pixels[coverage] = saturatedSum(source, timesPixel(*paper, 255 - (source >> 24), 0x80));
+        }
+    }
+    return pixels;
+}
+
 /// The PNG of a flat square-module symbol, encoded from its distinct rows
 /// alone: no row is compared with another or converted to palette indices
 /// twice. Nothing when the style does not allow that or the colours do not
-/// fit a palette. The whole bitmap is still drawn: clipping cairo to the
-/// distinct rows changes how it rasterises the module edges, and drawing
-/// them apart costs more than it saves.
+/// fit a palette.
+/// cairo draws only the coverage of the ink, a byte a pixel, and the distinct
+/// rows are composed from it as cairo would compose them; the whole bitmap
+/// is still rasterised, since clipping cairo to the distinct rows changes
+/// how it rasterises the module edges.
 std::optional<QByteArray> renderDistinctRowsPng(const QRMatrix &matrix, const QRStyle &style, int side,
                                                 const PngEncoding &encoding)
 {
     const std::vector<int> rowOf = distinctSquareRows(matrix, style, side);
     if (rowOf.empty())
         return std::nullopt;
-    const std::optional<QImage> image = renderImage(matrix, style, side);
-    if (!image)
+    const std::optional<std::array<std::uint32_t, 256>> pixelOf = inkOverBackground(style);
+    if (!pixelOf)
         return std::nullopt;
-    return pngDataOfRows(*image, rowOf, encoding);
+
+    QImage coverage(side, side, QImage::Format_Alpha8);
+    if (coverage.isNull())
+        return std::nullopt;
+    coverage.fill(0);
+    cairo_surface_t *surface = cairo_image_surface_create_for_data(coverage.bits(), CAIRO_FORMAT_A8, side, side,
+                                                                   static_cast<int>(coverage.bytesPerLine()));
+    cairo_t *cr = cairo_create(surface);
+    const bool drawn = paintInkCoverage(cr, matrix, style, side) && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    if (!drawn)
+        return std::nullopt;
+
+    // rowOf names a row's first occurrence; the distinct rows are packed in
+    // order of appearance.
+    std::vector<int> packedRowOf(rowOf.size());
+    int distinct = 0;
+    for (std::size_t y = 0; y < rowOf.size(); ++y)
+        packedRowOf[y] = y > 0 && rowOf[y] == rowOf[y - 1] ? packedRowOf[y - 1] : distinct++;
+    QImage rows(side, distinct, QImage::Format_ARGB32_Premultiplied);
+    if (rows.isNull())
+        return std::nullopt;
+    for (std::size_t y = 0; y < rowOf.size(); ++y) {
+        if (y > 0 && rowOf[y] == rowOf[y - 1])
+            continue;
+        const uchar *in = coverage.constScanLine(rowOf[y]);
+        auto *out = reinterpret_cast<std::uint32_t *>(rows.scanLine(packedRowOf[y]));
+        for (int x = 0; x < side; ++x)
+            out[x] = (*pixelOf)[in[x]];
+    }
+    return pngDataOfRows(rows, packedRowOf, encoding);
 }
 
 } // namespace

@@ -152,9 +152,12 @@ void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, co
     cairo_restore(cr);
 }
 
-void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side)
+namespace {
+
+/// Turns the context's user space into the y-up drawing space of a symbol
+/// `side` units tall; the caller has saved the state.
+void enterDrawingSpace(cairo_t *cr, double side)
 {
-    cairo_save(cr);
     // The geometry is built with y pointing up; flip once so that matrix row 0
     // lands at the visual top.
     cairo_translate(cr, 0, side);
@@ -163,6 +166,29 @@ void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, doub
     // Vector targets keep their curves and ignore this.
     if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE)
         cairo_set_tolerance(cr, bitmapTolerance);
+}
+
+} // namespace
+
+bool paintInkCoverage(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side)
+{
+    if (style.gradientEnabled || style.hasLogo())
+        return false;
+    cairo_save(cr);
+    enterDrawingSpace(cr, side);
+    const RenderLayout layout{QRectF(0, 0, side, side), matrix, std::max(style.quietZone, 0)};
+    const StrokedModules setAside = addOutline(cr, matrix, style, layout);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return setAside.dotCentres.empty() && setAside.cores.isEmpty();
+}
+
+void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side)
+{
+    cairo_save(cr);
+    enterDrawingSpace(cr, side);
 
     const RenderLayout layout{QRectF(0, 0, side, side), matrix.size, std::max(style.quietZone, 0)};
 

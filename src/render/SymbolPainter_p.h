@@ -47,6 +47,14 @@ std::optional<QImage> decodeLogo(const QRStyle &style);
 /// Leaves the context's state as it found it.
 void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side);
 
+/// What paintSymbol draws of the modules and eyes of a style in one flat ink
+/// without a logo, as coverage alone: opaque black, partly covered pixels
+/// partly so, on a bitmap target (an A8 one holds exactly the coverage).
+/// paintSymbol then lays the ink over the background with that coverage in
+/// one step. False, with nothing promised about the target, for a gradient,
+/// a logo, or a symbol whose modules are not drawn in one fill.
+bool paintInkCoverage(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side);
+
 /// Adds the path to the context's current path in the context's user space.
 /// Each subpath is closed, also when the path left it open.
 void appendPath(cairo_t *cr, const QPainterPath &path);

@@ -148,9 +148,9 @@ QImage imageWithColors(int colors, bool transparent, QImage::Format format)
     return image.convertToFormat(format);
 }
 
-// Flat square symbols are drawn one distinct row at a time; every pixel must
-// still be the one the whole bitmap has, whatever fraction of a pixel the
-// module edges fall on.
+// Flat square symbols are composed one distinct row at a time from the ink's
+// coverage; every pixel must still be the one the whole bitmap has, in any
+// colours, whatever fraction of a pixel the module edges fall on.
 TEST(PngData, SquareSymbolsDrawnByDistinctRowsMatchTheWholeBitmap)
 {
     const QRMatrix version3 = generateMatrix(QStringLiteral("https://velmora.example/rows?n=1234567"),
@@ -161,22 +161,30 @@ TEST(PngData, SquareSymbolsDrawnByDistinctRowsMatchTheWholeBitmap)
         QRMatrix matrix;
         int pixels, quietZone;
         bool transparent;
-        double inkAlpha;
+        RGBAColor ink;
+        RGBAColor paper = {1, 1, 1, 1};
     };
+    const RGBAColor black{0, 0, 0, 1};
+    const RGBAColor plum{0.353, 0.161, 0.502, 1};
     const Row rows[] = {
-        {"whole pixels per module", test::smallSymbol(), 290, 4, false, 1},
-        {"fractional edges", version3, 1024, 4, false, 1},
-        {"fractional edges, no quiet zone", version3, 997, 0, false, 1},
-        {"odd quiet zone, transparent", version3, 611, 7, true, 1},
-        {"half-transparent ink", version3, 333, 2, true, 0.5},
-        {"under a pixel per module", version3, 23, 4, false, 1},
+        {"whole pixels per module", test::smallSymbol(), 290, 4, false, black},
+        {"fractional edges", version3, 1024, 4, false, black},
+        {"fractional edges, no quiet zone", version3, 997, 0, false, black},
+        {"odd quiet zone, transparent", version3, 611, 7, true, black},
+        {"half-transparent ink", version3, 333, 2, true, {0, 0, 0, 0.5}},
+        {"under a pixel per module", version3, 23, 4, false, black},
+        {"coloured ink on coloured paper", version3, 1000, 3, false, plum, {0.929, 0.918, 1.0, 1}},
+        {"faint ink on half-transparent paper", version3, 701, 4, false, {0.8, 0.2, 0.1, 0.3}, {0.1, 0.6, 0.9, 0.5}},
+        {"light ink on dark paper", version3, 517, 1, false, {0.99, 0.97, 0.2, 1}, {0.07, 0.07, 0.09, 1}},
+        {"coloured ink, transparent", version3, 640, 4, true, plum},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         QRStyle style;
         style.quietZone = row.quietZone;
         style.transparentBackground = row.transparent;
-        style.foreground.alpha = row.inkAlpha;
+        style.foreground = row.ink;
+        style.background = row.paper;
         const std::optional<QByteArray> png = renderPng(row.matrix, style, row.pixels);
         ASSERT_TRUE(png);
         EXPECT_EQ(layoutOf(*png).colorType, colorTypePalette);
