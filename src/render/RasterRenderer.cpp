@@ -82,17 +82,16 @@ std::uint32_t saturatedSum(std::uint32_t a, std::uint32_t b)
 std::optional<std::uint32_t> cairoPixel(const RGBAColor &color)
 {
     std::uint32_t pixel = 0;
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(&pixel),
-                                                                   CAIRO_FORMAT_ARGB32, 1, 1, 4);
-    cairo_t *cr = cairo_create(surface);
+    const CairoSurface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(&pixel),
+                                                                   CAIRO_FORMAT_ARGB32, 1, 1, 4));
+    CairoContext cr(cairo_create(surface.get()));
     const DeviceColor c = deviceColor(color);
-    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    const bool painted = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    cairo_set_source_rgba(cr.get(), c.red, c.green, c.blue, c.alpha);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    const bool painted = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+    cr.reset();
+    cairo_surface_finish(surface.get());
     if (!painted)
         return std::nullopt;
     return pixel;
@@ -146,13 +145,12 @@ std::optional<QByteArray> renderDistinctRowsPng(const QRMatrix &matrix, const QR
     if (coverage.isNull())
         return std::nullopt;
     coverage.fill(0);
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(coverage.bits(), CAIRO_FORMAT_A8, side, side,
-                                                                   static_cast<int>(coverage.bytesPerLine()));
-    cairo_t *cr = cairo_create(surface);
-    const bool drawn = paintInkCoverage(cr, matrix, style, side) && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    const CairoSurface surface(cairo_image_surface_create_for_data(coverage.bits(), CAIRO_FORMAT_A8, side, side,
+                                                                   static_cast<int>(coverage.bytesPerLine())));
+    CairoContext cr(cairo_create(surface.get()));
+    const bool drawn = paintInkCoverage(cr.get(), matrix, style, side) && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+    cr.reset();
+    cairo_surface_finish(surface.get());
     if (!drawn)
         return std::nullopt;
 
