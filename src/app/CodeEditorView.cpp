@@ -83,11 +83,6 @@ CodeEditorView::CodeEditorView(CodeStore *store, StyleStore *styles, QWidget *pa
     layout->addWidget(buildOutputColumn(), 1);
 
     connect(m_store, &CodeStore::codesChanged, this, &CodeEditorView::refreshSaveState);
-
-    m_refreshing = true;
-    m_payloadEditor->setPayload(m_code.payload);
-    m_styleEditor->setStyle(m_code.style);
-    m_refreshing = false;
     refresh();
 }
 
@@ -137,27 +132,13 @@ QWidget *CodeEditorView::buildFormColumn(StyleStore *styles)
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("nameField"));
     m_name->setClearButtonEnabled(true);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_code.name = text;
-        edited();
-    });
+    connect(m_name, &QLineEdit::textEdited, this, &CodeEditorView::nameEdited);
 
     m_payloadEditor = new PayloadEditor;
-    connect(m_payloadEditor, &PayloadEditor::payloadChanged, this,
-            [this](const QRPayload &payload) {
-                if (m_refreshing)
-                    return;
-                m_code.payload = payload;
-                edited();
-            });
+    connect(m_payloadEditor, &PayloadEditor::payloadChanged, this, &CodeEditorView::payloadEdited);
 
     m_styleEditor = new StyleEditor(styles);
-    connect(m_styleEditor, &StyleEditor::styleChanged, this, [this](const QRStyle &style) {
-        if (m_refreshing)
-            return;
-        m_code.style = style;
-        edited();
-    });
+    connect(m_styleEditor, &StyleEditor::styleChanged, this, &CodeEditorView::styleEdited);
 
     auto *nameForm = new QFormLayout;
     nameForm->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +157,7 @@ QWidget *CodeEditorView::buildFormColumn(StyleStore *styles)
     alignFormLabels(form);
 
     m_actionBar = new ActionBar;
-    connect(m_actionBar, &ActionBar::discardClicked, this, &CodeEditorView::discard);
+    connect(m_actionBar, &ActionBar::discardClicked, this, &CodeEditorView::discardRequested);
     connect(m_actionBar, &ActionBar::saveClicked, this, &CodeEditorView::saveRequested);
 
     auto *column = new QWidget;
@@ -255,12 +236,14 @@ void CodeEditorView::setCode(const SavedCode &code)
     if (code == m_code)
         return;
     m_code = code;
-    m_refreshing = true;
     if (m_name->text() != m_code.name)
         m_name->setText(m_code.name);
-    m_payloadEditor->setPayload(m_code.payload);
-    m_styleEditor->setStyle(m_code.style);
-    m_refreshing = false;
+    // A form that reported the edit shows it already; filling it again
+    // would only redo its work under the user's hands.
+    if (m_payloadEditor->payload() != m_code.payload)
+        m_payloadEditor->setPayload(m_code.payload);
+    if (m_styleEditor->style() != m_code.style)
+        m_styleEditor->setStyle(m_code.style);
     refresh();
 }
 
@@ -336,21 +319,6 @@ void CodeEditorView::setShareFolder(const std::optional<QString> &folder)
     m_shareFolderChosen = true;
     m_written.reset(); // write again into the new folder
     refreshShareFile();
-}
-
-void CodeEditorView::edited()
-{
-    refresh();
-    emit codeChanged(m_code);
-}
-
-void CodeEditorView::discard()
-{
-    const std::optional<SavedCode> stored = storedVersion(m_store->codes(), m_code.id);
-    if (!stored)
-        return;
-    setCode(*stored);
-    emit codeChanged(m_code);
 }
 
 void CodeEditorView::refresh()

@@ -2,9 +2,9 @@
 
 // The detail column: the draft's name, content and style on the left, with
 // the save bar pinned under them; the live preview, the export bar and the
-// encoded text on the right. It edits the draft in place and reports every
-// edit; the window owns the draft, the matrix and the export choices and
-// hands them back in.
+// encoded text on the right. It shows the draft, its matrix and the export
+// choices that the window owns and hands in, and reports what the user edits
+// and asks for; it changes none of them itself.
 
 #include "app/ShareFile.h"
 #include "library/SavedCode.h"
@@ -43,10 +43,10 @@ public:
     explicit CodeEditorView(CodeStore *store, StyleStore *styles = nullptr,
                             QWidget *parent = nullptr);
 
-    /// The draft as edited.
+    /// The draft shown.
     const SavedCode &code() const { return m_code; }
-    /// Shows `code` without emitting codeChanged; fields already showing
-    /// the same text keep their cursor.
+    /// Shows `code`; fields and forms already showing the same keep their
+    /// cursor and emit nothing.
     void setCode(const SavedCode &code);
 
     /// The draft's matrix; absent when the content is empty or does not fit.
@@ -86,11 +86,14 @@ public:
     EncodedTextBlock *encodedBlock() const { return m_encoded; }
 
 signals:
-    /// After every user edit of the name, the content or the style, and
-    /// after Discard.
-    void codeChanged(const velmora::SavedCode &code);
+    /// The user edited the name, the content or the style of the shown code.
+    void nameEdited(const QString &name);
+    void payloadEdited(const velmora::QRPayload &payload);
+    void styleEdited(const velmora::QRStyle &style);
     /// Save or Update was pressed.
     void saveRequested();
+    /// Discard was pressed: the stored version is to be shown again.
+    void discardRequested();
     void titleChanged(const QString &title);
 
 protected:
@@ -99,8 +102,6 @@ protected:
 private:
     QWidget *buildFormColumn(StyleStore *styles);
     QWidget *buildOutputColumn();
-    void edited();
-    void discard();
     void refresh();
     void refreshSaveState();
     void refreshScanStatus();
@@ -111,7 +112,6 @@ private:
     SavedCode m_code;
     std::optional<QRMatrix> m_matrix;
     QString m_title;
-    bool m_refreshing = false;
 
     std::optional<QString> m_shareFolder;
     bool m_shareFolderChosen = false; // false: the default folder, looked up on first use

@@ -62,8 +62,19 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     connect(m_sidebar, &LibrarySidebar::deleteRequested, this, &ContentView::deleteCode);
     m_sidebar->setLeaveGuard([this] { return mayLeaveDraft(); });
 
-    connect(m_editor, &CodeEditorView::codeChanged, this, &ContentView::setDraft);
+    // An edit the editor reports changes that one part of the draft.
+    const auto editsDraft = [this](auto part) {
+        return [this, part](const auto &value) {
+            SavedCode edited = m_draft;
+            edited.*part = value;
+            setDraft(edited);
+        };
+    };
+    connect(m_editor, &CodeEditorView::nameEdited, this, editsDraft(&SavedCode::name));
+    connect(m_editor, &CodeEditorView::payloadEdited, this, editsDraft(&SavedCode::payload));
+    connect(m_editor, &CodeEditorView::styleEdited, this, editsDraft(&SavedCode::style));
     connect(m_editor, &CodeEditorView::saveRequested, this, [this] { save(); });
+    connect(m_editor, &CodeEditorView::discardRequested, this, &ContentView::discardChanges);
     connect(m_editor, &CodeEditorView::titleChanged, this, &ContentView::titleChanged);
 
     ExportBar *exportBar = m_editor->exportBar();
@@ -241,6 +252,12 @@ void ContentView::exportDraft()
 void ContentView::copyDraft()
 {
     copyCodeToClipboard(m_matrix, m_draft.style, exportSize());
+}
+
+void ContentView::discardChanges()
+{
+    if (const std::optional<SavedCode> stored = storedVersion(m_store->codes(), m_draft.id))
+        setDraft(*stored);
 }
 
 void ContentView::addSamples()

@@ -135,6 +135,8 @@ public:
     /// Puts the draft on the clipboard as one item with a PDF and a PNG of
     /// the export size.
     void copyDraft();
+    /// The stored version of the draft replaces its edits.
+    void discardChanges();
     void addSamples();
 
 signals:
