@@ -272,11 +272,6 @@ void CodeEditorView::setExportChoice(ExportFormat format, const ExportSize &size
     refreshScanStatus();
 }
 
-QString CodeEditorView::title() const
-{
-    return draftTitle(m_code);
-}
-
 bool CodeEditorView::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_outputScroll && watched == m_outputScroll->viewport() && event->type() == QEvent::Resize) {
@@ -328,11 +323,6 @@ void CodeEditorView::refresh()
     const QString encoded = encodedText(m_code.payload);
     m_encoded->setText(encoded);
     m_encoded->setVisible(!encoded.isEmpty());
-    const QString title = draftTitle(m_code);
-    if (title != m_title) {
-        m_title = title;
-        emit titleChanged(m_title);
-    }
     refreshSaveState();
     refreshShareFile();
     refreshScanStatus();

@@ -62,9 +62,6 @@ public:
     /// address of a link, the network name of a Wi-Fi code ...).
     void focusFirstContentField();
 
-    /// The draft's title: its trimmed name, or its summary when that is blank.
-    QString title() const;
-
     /// The folder share files go to; by default the private per-user share
     /// folder. Absent turns share files off.
     void setShareFolder(const std::optional<QString> &folder);
@@ -94,7 +91,6 @@ signals:
     void saveRequested();
     /// Discard was pressed: the stored version is to be shown again.
     void discardRequested();
-    void titleChanged(const QString &title);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -111,7 +107,6 @@ private:
     CodeStore *m_store;
     SavedCode m_code;
     std::optional<QRMatrix> m_matrix;
-    QString m_title;
 
     std::optional<QString> m_shareFolder;
     bool m_shareFolderChosen = false; // false: the default folder, looked up on first use

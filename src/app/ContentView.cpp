@@ -75,7 +75,6 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     connect(m_editor, &CodeEditorView::styleEdited, this, editsDraft(&SavedCode::style));
     connect(m_editor, &CodeEditorView::saveRequested, this, [this] { save(); });
     connect(m_editor, &CodeEditorView::discardRequested, this, &ContentView::discardChanges);
-    connect(m_editor, &CodeEditorView::titleChanged, this, &ContentView::titleChanged);
 
     ExportBar *exportBar = m_editor->exportBar();
     m_exportJob = new ExportJob(this);
@@ -287,8 +286,11 @@ void ContentView::setDraft(const SavedCode &draft)
 {
     if (draft == m_draft)
         return;
+    const QString title = draftTitle(m_draft);
     m_draft = draft;
     m_editor->setCode(m_draft);
+    if (draftTitle(m_draft) != title)
+        emit titleChanged(draftTitle(m_draft));
     regenerateIfNeeded();
 }
 

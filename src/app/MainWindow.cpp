@@ -3,6 +3,7 @@
 #include "app/CodeEditorView.h"
 #include "app/CommandBus.h"
 #include "app/ContentView.h"
+#include "app/DraftState.h"
 #include "app/LibrarySidebar.h"
 #include "kit/SymbolIcons.h"
 #include "app/UpdateChecker.h"
@@ -58,7 +59,7 @@ MainWindow::MainWindow(CodeStore *store, StyleStore *styleStore, CommandBus *com
     resize(defaultSize);
     fitToScreen();
 
-    setWindowTitle(shownTitle(m_content->editor()->title()));
+    setWindowTitle(shownTitle(draftTitle(m_content->draft())));
     connect(m_content, &ContentView::titleChanged, this,
             [this](const QString &title) { setWindowTitle(shownTitle(title)); });
 
