@@ -64,7 +64,11 @@ private:
     void edited();
 
     QRPayload m_payload;
-    bool m_updating = false; // set while fields are filled from m_payload
+    // Set while the fields are filled from m_payload: line edits, text areas
+    // and pickers report a text or index set here just as they report the
+    // user's, and a field need not hand back the payload's text to the letter
+    // (a text area turns "\r\n" into "\n"), so a fill must not count as an edit.
+    bool m_updating = false;
 
     QComboBox *m_kindPicker = nullptr;
     QStackedWidget *m_pages = nullptr;
