@@ -7,8 +7,8 @@
 
 #include "BenchFixtures.h"
 
-#include "render/ColorField.h"
-#include "render/ColorPickerPopover.h"
+#include "render/ColorField_p.h"
+#include "render/ColorPickerPopover_p.h"
 #include "library/ItemFiles.h"
 #include "library/StarterStyles.h"
 #include "library/StyleStore.h"

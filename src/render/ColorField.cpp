@@ -1,6 +1,6 @@
-#include "render/ColorField.h"
+#include "render/ColorField_p.h"
 
-#include "render/ColorPickerPopover.h"
+#include "render/ColorPickerPopover_p.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "render/ColorMath.h"
+#include "render/ColorMath_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "render/ColorPickerModel.h"
+#include "render/ColorPickerModel_p.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "render/ColorPickerPopover.h"
+#include "render/ColorPickerPopover_p.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>

@@ -3,10 +3,10 @@
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
 #include "kit/WheelGuard.h"
-#include "render/ColorField.h"
+#include "render/ColorField_p.h"
 #include "render/LogoCheck.h"
 #include "render/StyleChecks.h"
-#include "render/StylePresetRow.h"
+#include "render/StylePresetRow_p.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "render/StyleManagerSheet.h"
+#include "render/StyleManagerSheet_p.h"
 
 #include "kit/PanelHeader.h"
-#include "render/StylePresetRow.h"
-#include "render/StyleSwatch.h"
+#include "render/StylePresetRow_p.h"
+#include "render/StyleSwatch_p.h"
 #include "kit/SymbolIcons.h"
 #include "library/StyleStore.h"
 

@@ -1,7 +1,7 @@
-#include "render/StylePresetRow.h"
+#include "render/StylePresetRow_p.h"
 
-#include "render/StyleManagerSheet.h"
-#include "render/StyleSwatch.h"
+#include "render/StyleManagerSheet_p.h"
+#include "render/StyleSwatch_p.h"
 #include "render/ThumbnailCache.h"
 #include "library/StyleStore.h"
 

@@ -1,4 +1,4 @@
-#include "render/StyleSwatch.h"
+#include "render/StyleSwatch_p.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,8 +2,8 @@
 // reaches the live preview; only the correction level builds a new matrix.
 
 #include "app/CodeEditorView.h"
-#include "render/ColorField.h"
-#include "render/ColorPickerPopover.h"
+#include "render/ColorField_p.h"
+#include "render/ColorPickerPopover_p.h"
 #include "app/CommandBus.h"
 #include "app/ContentView.h"
 #include "library/CodeStore.h"

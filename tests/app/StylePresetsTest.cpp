@@ -1,9 +1,9 @@
 // The style presets row, its save prompt and the style manager, on a real
 // style store in a throw-away folder.
 
-#include "render/StyleManagerSheet.h"
-#include "render/StylePresetRow.h"
-#include "render/StyleSwatch.h"
+#include "render/StyleManagerSheet_p.h"
+#include "render/StylePresetRow_p.h"
+#include "render/StyleSwatch_p.h"
 #include "render/ThumbnailCache.h"
 #include "cli/CliRun.h"
 #include "library/ItemFiles.h"

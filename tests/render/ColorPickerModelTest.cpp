@@ -1,8 +1,8 @@
 // The colour picker's arithmetic and its synchronisation with the bound
 // colour, exercised without any widget.
 
-#include "render/ColorMath.h"
-#include "render/ColorPickerModel.h"
+#include "render/ColorMath_p.h"
+#include "render/ColorPickerModel_p.h"
 #include "support/ColorNear.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The colour field and its picker popup, driven with the mouse and keyboard.
 
-#include "render/ColorField.h"
-#include "render/ColorPickerPopover.h"
+#include "render/ColorField_p.h"
+#include "render/ColorPickerPopover_p.h"
 #include "support/ChildWidget.h"
 #include "support/ColorNear.h"
 

@@ -8,7 +8,7 @@
 // of the focused square or bar (Shift for bigger steps), Return commits the
 // hex field, Escape closes.
 
-#include "render/ColorPickerModel.h"
+#include "render/ColorPickerModel_p.h"
 
 #include <QRect>
 #include <QWidget>

@@ -12,7 +12,7 @@
 // of the event loop (so dragging the hue of a grey does not snap the hue
 // back to 0 when the written colour is read back).
 
-#include "render/ColorMath.h"
+#include "render/ColorMath_p.h"
 #include "render/QRStyle.h"
 
 #include <QObject>
