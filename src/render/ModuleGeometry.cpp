@@ -89,6 +89,11 @@ QRectF RenderLayout::moduleSquare(int column, int row) const
     return QRectF(rect.x() + c * (column + q), rect.y() + c * (n - row - 1 + q), c, c);
 }
 
+RenderLayout squareLayout(const QRMatrix &matrix, const QRStyle &style, double side)
+{
+    return RenderLayout{QRectF(0, 0, side, side), matrix.size, std::max(style.quietZone, 0)};
+}
+
 NeighborMask neighborMask(const QRMatrix &matrix, int column, int row)
 {
     const auto counts = [&matrix](int c, int r) { return isDataModule(matrix, c, r); };

@@ -34,6 +34,10 @@ struct RenderLayout {
     QRectF moduleSquare(int column, int row) const;
 };
 
+/// The layout every output draws with: the symbol of `matrix` and the style's
+/// quiet zone (none when negative) filling the square (0, 0, side, side).
+RenderLayout squareLayout(const QRMatrix &matrix, const QRStyle &style, double side);
+
 struct NeighborMask {
     bool up = false;
     bool down = false;

@@ -31,7 +31,7 @@ std::vector<int> distinctSquareRows(const QRMatrix &matrix, const QRStyle &style
         || style.gradientEnabled || style.hasLogo() || matrix.size < 1
         || matrix.modules.size() != static_cast<std::size_t>(matrix.size) * matrix.size)
         return {};
-    const RenderLayout layout{QRectF(0, 0, side, side), matrix.size, std::max(style.quietZone, 0)};
+    const RenderLayout layout = squareLayout(matrix, style, side);
     const double cell = layout.cell();
     const int boundaries = static_cast<int>(layout.total());
     // Far wider than the rounding of a boundary to the rasteriser's 1/256

@@ -254,7 +254,7 @@ QString svgString(const QRMatrix &matrix, const QRStyle &style, double size,
                   const QString &printedSide)
 {
     const double s = size;
-    const RenderLayout layout{QRectF(0, 0, s, s), matrix.size, std::max(style.quietZone, 0)};
+    const RenderLayout layout = squareLayout(matrix, style, s);
 
     QStringList definitions;
     QStringList body;

@@ -176,7 +176,7 @@ bool paintInkCoverage(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style,
         return false;
     cairo_save(cr);
     enterDrawingSpace(cr, side);
-    const RenderLayout layout{QRectF(0, 0, side, side), matrix.size, std::max(style.quietZone, 0)};
+    const RenderLayout layout = squareLayout(matrix, style, side);
     const StrokedModules setAside = addOutline(cr, matrix, style, layout);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
@@ -190,7 +190,7 @@ void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, doub
     cairo_save(cr);
     enterDrawingSpace(cr, side);
 
-    const RenderLayout layout{QRectF(0, 0, side, side), matrix.size, std::max(style.quietZone, 0)};
+    const RenderLayout layout = squareLayout(matrix, style, side);
 
     if (!style.transparentBackground) {
         setSourceColor(cr, style.background);
