@@ -347,7 +347,7 @@ void CodeEditorView::refreshSaveState()
 
 ShareKey CodeEditorView::shareKey() const
 {
-    return ShareKey{m_matrix, m_code.style, m_exportBar->format(), m_exportBar->size(),
+    return ShareKey{m_matrix, m_code.style, m_exportBar->format(), m_exportBar->exportSize(),
                     defaultExportFileName(m_code)};
 }
 

@@ -18,7 +18,8 @@ std::size_t qHash(const ShareKey &key, std::size_t seed) noexcept
 {
     seed = key.matrix ? qHash(*key.matrix, seed) : qHashMulti(seed, -1);
     seed = qHash(key.style, seed);
-    return qHashMulti(seed, static_cast<int>(key.format), key.size, key.filename);
+    return qHashMulti(seed, static_cast<int>(key.format), key.size.value, static_cast<int>(key.size.unit),
+                      key.size.dotsPerInch, key.filename);
 }
 
 std::optional<QString> defaultShareFolder()

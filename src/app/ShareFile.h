@@ -6,6 +6,7 @@
 
 #include "base/PrivateFolder.h"
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "render/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
@@ -21,8 +22,8 @@ struct ShareKey {
     std::optional<QRMatrix> matrix; ///< absent: there is no file to make
     QRStyle style;
     ExportFormat format = ExportFormat::png;
-    double size = 1024; ///< pixels for png, points for svg and pdf
-    QString filename;   ///< without extension; already safe as a file name
+    ExportSize size;  ///< as chosen for Export, so the file is what Export writes
+    QString filename; ///< without extension; already safe as a file name
     bool operator==(const ShareKey &) const = default;
 };
 

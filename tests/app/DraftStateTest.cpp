@@ -211,7 +211,7 @@ TEST(ShareFile, WritesTheExportUnderTheGivenName)
     ASSERT_TRUE(folder.isValid());
     const auto matrix = generateMatrix(QStringLiteral("https://menu.example"), Correction::medium);
     ASSERT_TRUE(matrix);
-    ShareKey key{matrix, QRStyle{}, ExportFormat::png, 300, QStringLiteral("Menu card")};
+    ShareKey key{matrix, QRStyle{}, ExportFormat::png, {300}, QStringLiteral("Menu card")};
 
     const auto png = writeShareFile(key, folder.path());
     ASSERT_TRUE(png);
@@ -228,7 +228,7 @@ TEST(ShareFile, WritesTheExportUnderTheGivenName)
     EXPECT_EQ(written.readAll(), exportData(ExportFormat::pdf, *matrix, QRStyle{}, 300));
 
     // A newer file of the same name replaces the old one.
-    key.size = 400;
+    key.size = {400};
     ASSERT_TRUE(writeShareFile(key, folder.path()));
     written.close();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -240,19 +240,18 @@ TEST(ShareFile, WritesTheExportUnderTheGivenName)
     EXPECT_FALSE(writeShareFile(key, folder.filePath(QStringLiteral("missing"))));
     ShareKey unrenderable = key;
     unrenderable.format = ExportFormat::png;
-    unrenderable.size = 1e9;
+    unrenderable.size = {1e9};
     EXPECT_FALSE(writeShareFile(unrenderable, folder.path()));
 }
 
 TEST(ShareKey, EveryFieldCounts)
 {
-    const ShareKey base{generateMatrix(QStringLiteral("a"), Correction::low), QRStyle{},
-                        ExportFormat::png, 1024, QStringLiteral("a")};
+    const ShareKey base{generateMatrix(QStringLiteral("a"), Correction::low), QRStyle{}, ExportFormat::png, {1024}, QStringLiteral("a")};
     ShareKey otherMatrix = base, otherStyle = base, otherFormat = base, otherSize = base, otherName = base;
     otherMatrix.matrix.reset();
     otherStyle.style.quietZone = 2;
     otherFormat.format = ExportFormat::svg;
-    otherSize.size = 2048;
+    otherSize.size = {2048};
     otherName.filename = QStringLiteral("b");
     for (const ShareKey &other : {otherMatrix, otherStyle, otherFormat, otherSize, otherName})
         EXPECT_NE(other, base);

@@ -616,7 +616,7 @@ TEST_F(MainWindowTest, TheShareFileIsMadeWhenItLeavesAndHoldsTheCurrentCode)
     // What leaves is exactly what Export makes of the code at that moment.
     const auto currentExport = [&] {
         return exportData(content().format(), *content().matrix(), content().draft().style,
-                          content().exportSize());
+                          content().chosenSize());
     };
     const auto share = [&]() -> std::optional<QString> {
         QTest::mouseClick(exportBarButton("shareButton"), Qt::LeftButton);
@@ -645,6 +645,7 @@ TEST_F(MainWindowTest, TheShareFileIsMadeWhenItLeavesAndHoldsTheCurrentCode)
         {"another format", [&] { content().setFormat(ExportFormat::svg); }, share, "Menu.svg"},
         {"another size", [&] { content().setExportSize({256}); }, drag, "Menu.svg"},
         {"renamed", [&] { type("nameField", QStringLiteral(" card")); }, share, "Menu card.svg"},
+        {"a printed size", [&] { content().setExportSize({30, SizeUnit::millimetres, 600}); }, drag, "Menu card.svg"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
