@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace velmora {
@@ -78,20 +79,34 @@ std::uint32_t saturatedSum(std::uint32_t a, std::uint32_t b)
     return out;
 }
 
+/// Runs `paint` on a cairo context over `pixels`, then finishes the surface
+/// so that every pixel is written. False when cairo cannot wrap the pixels,
+/// `paint` says it did not paint, or cairo reports an error.
+bool paintOnPixels(unsigned char *pixels, cairo_format_t format, int width, int height, int stride,
+                   const std::function<bool(cairo_t *)> &paint)
+{
+    const CairoSurface surface(cairo_image_surface_create_for_data(pixels, format, width, height, stride));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    CairoContext cr(cairo_create(surface.get()));
+    const bool painted = paint(cr.get()) && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+    cr.reset();
+    cairo_surface_finish(surface.get());
+    return painted;
+}
+
 /// The premultiplied ARGB32 pixel cairo paints for `color`.
 std::optional<std::uint32_t> cairoPixel(const RGBAColor &color)
 {
     std::uint32_t pixel = 0;
-    const CairoSurface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(&pixel),
-                                                                   CAIRO_FORMAT_ARGB32, 1, 1, 4));
-    CairoContext cr(cairo_create(surface.get()));
-    const DeviceColor c = deviceColor(color);
-    cairo_set_source_rgba(cr.get(), c.red, c.green, c.blue, c.alpha);
-    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr.get());
-    const bool painted = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
-    cr.reset();
-    cairo_surface_finish(surface.get());
+    const bool painted = paintOnPixels(reinterpret_cast<unsigned char *>(&pixel), CAIRO_FORMAT_ARGB32, 1, 1, 4,
+                                       [&color](cairo_t *cr) {
+                                           const DeviceColor c = deviceColor(color);
+                                           cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+                                           cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                                           cairo_paint(cr);
+                                           return true;
+                                       });
     if (!painted)
         return std::nullopt;
     return pixel;
@@ -145,12 +160,10 @@ std::optional<QByteArray> renderDistinctRowsPng(const QRMatrix &matrix, const QR
     if (coverage.isNull())
         return std::nullopt;
     coverage.fill(0);
-    const CairoSurface surface(cairo_image_surface_create_for_data(coverage.bits(), CAIRO_FORMAT_A8, side, side,
-                                                                   static_cast<int>(coverage.bytesPerLine())));
-    CairoContext cr(cairo_create(surface.get()));
-    const bool drawn = paintInkCoverage(cr.get(), matrix, style, side) && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
-    cr.reset();
-    cairo_surface_finish(surface.get());
+    const bool drawn = paintOnPixels(coverage.bits(), CAIRO_FORMAT_A8, side, side,
+                                     static_cast<int>(coverage.bytesPerLine()), [&](cairo_t *cr) {
+                                         return paintInkCoverage(cr, matrix, style, side);
+                                     });
     if (!drawn)
         return std::nullopt;
 
@@ -209,18 +222,14 @@ std::optional<QImage> renderBand(const QRMatrix &matrix, const QRStyle &style, i
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);
 
-    const CairoSurface surface(cairo_image_surface_create_for_data(
-        image.bits(), CAIRO_FORMAT_ARGB32, side, rowCount, static_cast<int>(image.bytesPerLine())));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return std::nullopt;
-    CairoContext cr(cairo_create(surface.get()));
-    // Whole rows only, so every pixel sees the same geometry as in the whole
-    // bitmap; cairo leaves out what falls outside the band.
-    cairo_translate(cr.get(), 0, -firstRow);
-    paintSymbol(cr.get(), matrix, style, side);
-    const bool drawn = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
-    cr.reset();
-    cairo_surface_finish(surface.get());
+    const bool drawn = paintOnPixels(image.bits(), CAIRO_FORMAT_ARGB32, side, rowCount,
+                                     static_cast<int>(image.bytesPerLine()), [&](cairo_t *cr) {
+                                         // Whole rows only, so every pixel sees the same geometry as in
+                                         // the whole bitmap; cairo leaves out what falls outside the band.
+                                         cairo_translate(cr, 0, -firstRow);
+                                         paintSymbol(cr, matrix, style, side);
+                                         return true;
+                                     });
     if (!drawn)
         return std::nullopt;
     return image;
