@@ -21,9 +21,10 @@ std::optional<int> pixelSide(double size)
     return static_cast<int>(rounded);
 }
 
-std::unique_ptr<QMimeData> codeMimeData(const QRMatrix &matrix, const QRStyle &style, double size)
+std::unique_ptr<QMimeData> codeMimeData(const QRMatrix &matrix, const QRStyle &style,
+                                        const ExportSize &size)
 {
-    const std::optional<int> side = pixelSide(size);
+    const std::optional<int> side = pixelSide(size.pixels());
     if (!side)
         return nullptr;
     const std::optional<QImage> image = renderImage(matrix, style, *side);
@@ -31,14 +32,15 @@ std::unique_ptr<QMimeData> codeMimeData(const QRMatrix &matrix, const QRStyle &s
         return nullptr;
     auto data = std::make_unique<QMimeData>();
     // Vector first: applications that take both prefer the first they can use.
-    if (const std::optional<QByteArray> pdf = pdfData(matrix, style, size))
+    if (const std::optional<QByteArray> pdf = pdfData(matrix, style, size.points()))
         data->setData(QStringLiteral("application/pdf"), *pdf);
     if (const std::optional<QByteArray> png = pngData(*image))
         data->setData(QStringLiteral("image/png"), *png);
     return data;
 }
 
-bool copyCodeToClipboard(const std::optional<QRMatrix> &matrix, const QRStyle &style, double size)
+bool copyCodeToClipboard(const std::optional<QRMatrix> &matrix, const QRStyle &style,
+                         const ExportSize &size)
 {
     if (!matrix)
         return false;

@@ -250,7 +250,7 @@ void ContentView::exportDraft()
 
 void ContentView::copyDraft()
 {
-    copyCodeToClipboard(m_matrix, m_draft.style, exportSize());
+    copyCodeToClipboard(m_matrix, m_draft.style, m_size);
 }
 
 void ContentView::discardChanges()

@@ -264,7 +264,7 @@ TEST(CodeClipboard, OneItemWithAPdfPageAndAPngBitmap)
 {
     const auto matrix = generateMatrix(QStringLiteral("Copy me"), Correction::medium);
     ASSERT_TRUE(matrix);
-    const auto data = codeMimeData(*matrix, QRStyle{}, 255.5);
+    const auto data = codeMimeData(*matrix, QRStyle{}, {255.5});
     ASSERT_TRUE(data);
     EXPECT_EQ(data->formats(), (QStringList{QStringLiteral("application/pdf"), QStringLiteral("image/png")}));
     EXPECT_TRUE(data->data(QStringLiteral("application/pdf")).startsWith("%PDF-"));
@@ -272,7 +272,14 @@ TEST(CodeClipboard, OneItemWithAPdfPageAndAPngBitmap)
     EXPECT_EQ(png.size(), QSize(256, 256)) << "halves round away from zero";
     EXPECT_EQ(test::decodeWithZXing(png), QByteArray("Copy me"));
 
-    EXPECT_FALSE(codeMimeData(*matrix, QRStyle{}, 40000)) << "a bitmap that cannot be rendered copies nothing";
+    EXPECT_FALSE(codeMimeData(*matrix, QRStyle{}, {40000})) << "a bitmap that cannot be rendered copies nothing";
+
+    // A printed size: a page of its printed length, a bitmap at its resolution.
+    const auto printed = codeMimeData(*matrix, QRStyle{}, {30, SizeUnit::millimetres, 600});
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(QImage::fromData(printed->data(QStringLiteral("image/png")), "PNG").size(), QSize(709, 709));
+    EXPECT_EQ(printed->data(QStringLiteral("application/pdf")),
+              exportData(ExportFormat::pdf, *matrix, QRStyle{}, ExportSize{30, SizeUnit::millimetres, 600}));
 }
 
 TEST(CodeClipboard, PixelSideRoundsHalvesAwayFromZero)
