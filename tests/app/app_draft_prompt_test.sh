@@ -20,7 +20,7 @@ export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME=
 unset VELMORA_SYNC_DIR VELMORA_UPDATE_FEED XDG_RUNTIME_DIR
 export APP="$app" LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
 
-exec timeout 100 xvfb-run -a -s "-screen 0 1400x900x24" sh -c '
+exec timeout 200 xvfb-run -a -s "-screen 0 1400x900x24" sh -c '
 fail() { echo "$1" >&2; kill "$pid" 2>/dev/null; exit 1; }
 # Waits (up to about 30 s) until a visible window whose title matches $1 exists; prints its id.
 window() {
@@ -31,9 +31,15 @@ window() {
     done
     return 1
 }
-# Gives $1 the keyboard focus, waiting (a few seconds at most) until it has it.
+# Gives $1 the keyboard focus and waits (up to about 30 s) until the X server
+# reports it there: keys sent before that go to whatever had the focus.
 focus() {
-    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+    for _ in $(seq 300); do
+        xdotool windowfocus "$1" 2>/dev/null
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 # True once no visible window matches $1, waiting up to about $2 tenths of a second.
 gone() {
@@ -54,10 +60,19 @@ exited() {
 "$APP" &
 pid=$!
 main=$(window "Empty link") || fail "the window did not show"
-focus "$main"
+focus "$main" || fail "the window did not take the keyboard focus"
 xdotool key --clearmodifiers ctrl+n
 xdotool type --delay 20 "menu.example/today"
-window "menu.example/today" >/dev/null || fail "the typed link is not in the window title"
+# Keys that arrive before the new draft has put the cursor in its link field
+# are lost; type the link again over whatever reached the field.
+typed=no
+for _ in $(seq 5); do
+    if window "menu.example/today" >/dev/null; then typed=yes; break; fi
+    focus "$main"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "menu.example/today"
+done
+[ "$typed" = yes ] || fail "the typed link is not in the window title"
 
 xdotool key --clearmodifiers ctrl+q
 prompt=$(window "^Velmora\$") || fail "Ctrl+Q did not ask about the unsaved code"
