@@ -21,40 +21,80 @@ CliCommand libraryCommand();
 
 namespace {
 
-/// Names of the commands the drawing module provides.
+/// Names of the commands the drawing modules provide.
 const QStringList drawCommandNames{QStringLiteral("export"), QStringLiteral("batch"),
                                    QStringLiteral("check")};
 
-/// The drawing module's commands; loaded once, on first use. Loading it maps
-/// QtGui, cairo and everything below them, about four fifths of a start-up
-/// that does not need them. Empty, with a message, when it cannot be loaded.
-const std::vector<CliCommand> &drawCommands()
+/// The modules that hold the drawing commands: export alone, without the
+/// decoders; and every drawing command, with them.
+enum class DrawModule {
+    exportOnly,
+    withScanning,
+};
+
+const char *moduleFileName(DrawModule module)
 {
-    static const std::vector<CliCommand> commands = [] {
-        std::vector<CliCommand> loaded;
-        const QString here = QCoreApplication::applicationDirPath();
-        const QStringList candidates{here + QStringLiteral("/" VELMORA_CLI_MODULE),
-                                     here + QStringLiteral("/" VELMORA_CLI_MODULE_INSTALLED)};
-        QString why;
-        for (const QString &path : candidates) {
-            void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-            if (!module) {
-                if (why.isEmpty() || QFileInfo::exists(path))
-                    why = QString::fromLocal8Bit(::dlerror());
-                continue;
-            }
-            using Entry = void (*)(std::vector<CliCommand> *);
-            if (const auto entry = reinterpret_cast<Entry>(::dlsym(module, "velmoraDrawCommands"))) {
-                entry(&loaded);
-                return loaded; // the module stays loaded until the process ends
-            }
-            why = QString::fromLocal8Bit(::dlerror());
+    return module == DrawModule::exportOnly ? "velmora-cli-draw.so" : "velmora-cli-scan.so";
+}
+
+/// A module's commands. Loading one maps QtGui, cairo and everything below
+/// them (and the decoders for the scanning one), most of a start-up that
+/// does not need them. Empty, with a message, when it cannot be loaded.
+std::vector<CliCommand> loadCommands(DrawModule which)
+{
+    std::vector<CliCommand> loaded;
+    const QString here = QCoreApplication::applicationDirPath() + u'/';
+    const QString file = QString::fromLatin1(moduleFileName(which));
+    const QStringList candidates{here + file,
+                                 here + QStringLiteral(VELMORA_CLI_MODULE_DIR "/") + file};
+    QString why;
+    for (const QString &path : candidates) {
+        void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            if (why.isEmpty() || QFileInfo::exists(path))
+                why = QString::fromLocal8Bit(::dlerror());
+            continue;
         }
-        printMessage(QCoreApplication::translate("VelmoraCli", "cannot load the drawing commands: %1")
-                         .arg(why));
-        return loaded;
-    }();
+        using Entry = void (*)(std::vector<CliCommand> *);
+        if (const auto entry = reinterpret_cast<Entry>(::dlsym(module, "velmoraDrawCommands"))) {
+            entry(&loaded);
+            return loaded; // the module stays loaded until the process ends
+        }
+        why = QString::fromLocal8Bit(::dlerror());
+    }
+    printMessage(QCoreApplication::translate("VelmoraCli", "cannot load the drawing commands: %1")
+                     .arg(why));
+    return loaded;
+}
+
+/// The commands of a module, loaded once, on first use.
+const std::vector<CliCommand> &drawCommands(DrawModule which)
+{
+    if (which == DrawModule::exportOnly) {
+        static const std::vector<CliCommand> commands = loadCommands(which);
+        return commands;
+    }
+    static const std::vector<CliCommand> commands = loadCommands(which);
     return commands;
+}
+
+/// True when the arguments may ask export to read the code back: any
+/// spelling the parser takes for --verify. A value that merely looks like it
+/// (an output file called "--verify") only costs loading the decoders.
+bool mayVerify(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        QStringView name(argument);
+        if (name.startsWith(u"--"))
+            name = name.mid(2);
+        else if (name.startsWith(u'-'))
+            name = name.mid(1);
+        else
+            continue;
+        if (name == u"verify" || name.startsWith(u"verify="))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -64,7 +104,7 @@ const std::vector<CliCommand> &cliCommands()
     // In the order --help lists them.
     static const std::vector<CliCommand> commands = [] {
         std::vector<CliCommand> all{encodeCommand(), matrixCommand()};
-        for (const CliCommand &command : drawCommands())
+        for (const CliCommand &command : drawCommands(DrawModule::withScanning))
             all.push_back(command);
         for (auto factory : {samplesCommand, startersCommand, libraryCommand})
             all.push_back(factory());
@@ -73,9 +113,9 @@ const std::vector<CliCommand> &cliCommands()
     return commands;
 }
 
-const CliCommand *findCliCommand(const QString &name)
+const CliCommand *findCliCommand(const QString &name, const QStringList &arguments)
 {
-    // Commands that do not draw are found without loading the drawing module.
+    // Commands that do not draw are found without loading a drawing module.
     static const std::vector<CliCommand> plain{encodeCommand(), matrixCommand(), samplesCommand(),
                                                startersCommand(), libraryCommand()};
     for (const CliCommand &command : plain)
@@ -83,7 +123,10 @@ const CliCommand *findCliCommand(const QString &name)
             return &command;
     if (!drawCommandNames.contains(name))
         return nullptr;
-    for (const CliCommand &command : drawCommands())
+    const DrawModule module = name == QLatin1String("export") && !mayVerify(arguments)
+                                  ? DrawModule::exportOnly
+                                  : DrawModule::withScanning;
+    for (const CliCommand &command : drawCommands(module))
         if (command.name == name)
             return &command;
     return nullptr;

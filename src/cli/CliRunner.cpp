@@ -143,7 +143,7 @@ int runCli(const QStringList &arguments)
         return failure ? report(*failure) : 0;
     }
 
-    const CliCommand *command = findCliCommand(name);
+    const CliCommand *command = findCliCommand(name, args.mid(1));
     if (!command)
         return usageFailure(CliText::tr("\"%1\" is not a command (see velmora-cli --help)").arg(name));
 

@@ -339,6 +339,12 @@ TEST_F(RenderCommandsTest, VerifiedExportWritesOnlyACodeThatScans)
                                         QStringLiteral("--verify")});
         EXPECT_EQ(toStdout.exitCode, 5);
         EXPECT_TRUE(toStdout.out.isEmpty());
+        // The single-dash spelling the parser also takes checks just the same.
+        EXPECT_EQ(runCli({QStringLiteral("export"), broken, QStringLiteral("--format"), QLatin1String(format),
+                          QStringLiteral("--output"), out, QStringLiteral("-verify")})
+                      .exitCode,
+                  5);
+        EXPECT_FALSE(QFile::exists(out));
 
         // A code that scans is written byte for byte as without the check.
         QRStyle fits = tooBig;

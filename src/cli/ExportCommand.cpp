@@ -1,33 +1,19 @@
-// velmora-cli export and check: the styled symbol as a PNG, SVG or PDF file,
-// and the scan-safety warnings of the style it would be drawn in.
+// velmora-cli export: the styled symbol as a PNG, SVG or PDF file.
 //
 //   export INPUT --format png|svg|pdf [--size N|Nmm|Nin] [--dpi D] [--style FILE] --output OUT [--verify]
-//   check INPUT [--style FILE] [--size N|Nmm|Nin] [--dpi D]
 //
 // The style is the one from --style FILE (a saved style or a saved code),
 // else the saved code's own, else the default style.
+
+#include "cli/ExportCommand.h"
 
 #include "cli/CliCommand.h"
 #include "cli/CliEncoding.h"
 #include "cli/CliExportOptions.h"
 #include "cli/CliOutput.h"
-#include "library/SavedCode.h"
-#include "library/SavedStyle.h"
 #include "render/ExportFormat.h"
-#include "render/LogoCheck.h"
-#include "render/RasterRenderer.h"
-#include "render/ScanCheck.h"
-#include "render/StyleChecks.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <algorithm>
-#include <cmath>
 
 namespace velmora {
 
@@ -90,29 +76,7 @@ std::optional<CliFailure> exportUsage(const QCommandLineParser &parser, ExportOp
     return std::nullopt;
 }
 
-/// The side in pixels of the bitmap the scan check reads for a size: the
-/// PNG's own side, which for SVG and PDF is the size in points at 72 dpi
-/// unless a resolution is given.
-int scanPixels(const ExportSize &size)
-{
-    return int(std::clamp(std::round(size.pixels()), 1.0, double(maxRenderPixels)));
-}
-
-/// The scan check of what an export at `size` draws: the PNG's own pixels
-/// when `png` is given, else a bitmap rendering of that size.
-std::optional<ScanCheckResult> checkScan(const QRMatrix &matrix, const QRStyle &style,
-                                         const QString &text, const ExportSize &size,
-                                         const std::optional<QByteArray> &png = std::nullopt)
-{
-    if (png) {
-        const QImage image = QImage::fromData(*png, "PNG");
-        if (!image.isNull())
-            return scanCheck(image, matrix, style, text.toUtf8());
-    }
-    return scanCheck(matrix, style, text.toUtf8(), scanPixels(size));
-}
-
-std::optional<CliFailure> runExport(const CliInvocation &invocation)
+std::optional<CliFailure> runExport(const CliInvocation &invocation, ExportScan scan)
 {
     if (auto failure = unexpectedArguments(invocation.arguments))
         return failure;
@@ -139,19 +103,11 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation)
         return CliFailure{CliExit::cannotWrite,
                           CliText::tr("could not make the %1 at size %2").arg(title(format), exportSizeLabel(format, size))};
     if (invocation.parser->isSet(verifyOption)) {
-        const std::optional<ScanCheckResult> scan = checkScan(
-            *matrix, *style, *text, size, format == ExportFormat::png ? bytes : std::nullopt);
         if (!scan)
             return CliFailure{CliExit::cannotWrite,
-                              CliText::tr("could not draw the code at size %1 to check it").arg(exportSizeLabel(format, size))};
-        if (!scan->allRead()) {
-            QStringList failures;
-            for (const ReaderScan &reader : scan->readers)
-                if (!reader.reads())
-                    failures << readerLine(reader, *scan);
-            return CliFailure{CliExit::doesNotScan,
-                              CliText::tr("the code does not scan, so nothing was written: %1").arg(failures.join(QStringLiteral("; ")))};
-        }
+                              CliText::tr("cannot read the code back to check it, so nothing was written")};
+        if (auto failure = scan(*matrix, *style, *text, format, size, *bytes))
+            return failure;
     }
     if (output == QLatin1String("-"))
         return writeStandardOutput(*bytes);
@@ -161,64 +117,9 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation)
     return std::nullopt;
 }
 
-std::optional<CliFailure> checkUsage(const QCommandLineParser &parser, ExportSize *size = nullptr)
-{
-    CliFailure failure;
-    const std::optional<ExportSize> parsed = exportSizeFromOptions(parser, ExportFormat::png, &failure);
-    if (!parsed)
-        return failure;
-    if (size)
-        *size = *parsed;
-    return std::nullopt;
-}
-
-std::optional<CliFailure> runCheck(const CliInvocation &invocation)
-{
-    if (auto failure = unexpectedArguments(invocation.arguments))
-        return failure;
-    ExportSize size;
-    if (auto failure = checkUsage(*invocation.parser, &size))
-        return failure;
-    CliFailure failure;
-    const std::optional<QRStyle> style = chosenStyle(invocation, &failure);
-    if (!style)
-        return failure;
-    const std::optional<QString> text = encodedTextForCli(invocation.input->payload, &failure);
-    if (!text)
-        return failure;
-    const std::optional<QRMatrix> matrix = matrixForCli(*text, style->correction, &failure);
-    if (!matrix)
-        return failure;
-
-    QByteArray lines;
-    for (const StyleWarning &warning : styleWarnings(*style, *matrix))
-        lines += warning.message.toUtf8() + '\n';
-    if (const std::optional<StyleWarning> warning = logoUnreadable(*style))
-        lines += warning->message.toUtf8() + '\n';
-    if (const std::optional<LogoBudgetUse> use = logoBudgetUse(*style, *matrix)) {
-        QString line = CliText::tr("logo: %1 of %2 correctable codewords in the worst block")
-                           .arg(use->worstBlockCodewords)
-                           .arg(use->correctableCodewords);
-        if (use->functionModulesCovered > 0)
-            line += QCoreApplication::translate(
-                "VelmoraCli",
-                ", and %n module(s) of the finder, timing or alignment patterns or the format or "
-                "version information under it",
-                nullptr, use->functionModulesCovered);
-        lines += line.toUtf8() + '\n';
-    }
-    const std::optional<ScanCheckResult> scan = checkScan(*matrix, *style, *text, size);
-    if (!scan)
-        return CliFailure{CliExit::cannotWrite,
-                          CliText::tr("could not draw the code at %1 pixels to check it").arg(scanPixels(size))};
-    for (const ReaderScan &reader : scan->readers)
-        lines += readerLine(reader, *scan).toUtf8() + '\n';
-    return writeStandardOutput(lines);
-}
-
 } // namespace
 
-CliCommand exportCommand()
+CliCommand exportCommand(ExportScan scan)
 {
     CliCommand command;
     command.name = QStringLiteral("export");
@@ -241,21 +142,7 @@ CliCommand exportCommand()
         notes += QStringLiteral("\n  %1  %2 (size in %3)").arg(storedValue(format), description(format), unitLabel(format));
     command.helpNotes = notes;
     command.checkUsage = [](const QCommandLineParser &parser) { return exportUsage(parser); };
-    command.run = runExport;
-    return command;
-}
-
-CliCommand checkCommand()
-{
-    CliCommand command;
-    command.name = QStringLiteral("check");
-    command.synopsis = QStringLiteral("INPUT [--style FILE] [--size N|Nmm|Nin] [--dpi D]");
-    command.description = CliText::tr("each scan-safety warning that fires, the logo's use of the error "
-                                      "correction, and one line per reader");
-    command.readsInput = true;
-    command.options = {styleFileOption(), exportSizeOption(), dotsPerInchOption()};
-    command.checkUsage = [](const QCommandLineParser &parser) { return checkUsage(parser); };
-    command.run = runCheck;
+    command.run = [scan](const CliInvocation &invocation) { return runExport(invocation, scan); };
     return command;
 }
 

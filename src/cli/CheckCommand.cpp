@@ -1,0 +1,173 @@
+// velmora-cli check, and the read-back behind export --verify: the
+// scan-safety warnings of the style a code would be drawn in, and whether
+// zxing-cpp and ZBar read what is drawn. Built into the module that links the
+// decoders, with batch and an export that can verify.
+//
+//   check INPUT [--style FILE] [--size N|Nmm|Nin] [--dpi D]
+//
+// The style is the one from --style FILE (a saved style or a saved code),
+// else the saved code's own, else the default style.
+
+#include "cli/CliCommand.h"
+#include "cli/ExportCommand.h"
+#include "cli/CliEncoding.h"
+#include "cli/CliExportOptions.h"
+#include "cli/CliOutput.h"
+#include "library/SavedCode.h"
+#include "library/SavedStyle.h"
+#include "render/ExportFormat.h"
+#include "render/LogoCheck.h"
+#include "render/RasterRenderer.h"
+#include "render/ScanCheck.h"
+#include "render/StyleChecks.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+// This file's messages, in the "VelmoraCli" translation context.
+struct CliText {
+    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
+};
+
+/// --style FILE when given, else the input's own style, else the default.
+std::optional<QRStyle> chosenStyle(const CliInvocation &invocation, CliFailure *failure)
+{
+    return styleOrFile(*invocation.parser, invocation.input->style.value_or(QRStyle{}), failure);
+}
+
+/// The side in pixels of the bitmap the scan check reads for a size: the
+/// PNG's own side, which for SVG and PDF is the size in points at 72 dpi
+/// unless a resolution is given.
+int scanPixels(const ExportSize &size)
+{
+    return int(std::clamp(std::round(size.pixels()), 1.0, double(maxRenderPixels)));
+}
+
+/// The scan check of what an export at `size` draws: the PNG's own pixels
+/// when `png` is given, else a bitmap rendering of that size.
+std::optional<ScanCheckResult> checkScan(const QRMatrix &matrix, const QRStyle &style,
+                                         const QString &text, const ExportSize &size,
+                                         const std::optional<QByteArray> &png = std::nullopt)
+{
+    if (png) {
+        const QImage image = QImage::fromData(*png, "PNG");
+        if (!image.isNull())
+            return scanCheck(image, matrix, style, text.toUtf8());
+    }
+    return scanCheck(matrix, style, text.toUtf8(), scanPixels(size));
+}
+
+/// export --verify: the export's own pixels for a PNG, else a bitmap
+/// rendering of its size, read by every reader.
+std::optional<CliFailure> verifyExport(const QRMatrix &matrix, const QRStyle &style, const QString &text,
+                                       ExportFormat format, const ExportSize &size, const QByteArray &bytes)
+{
+    const std::optional<ScanCheckResult> scan = checkScan(
+        matrix, style, text, size, format == ExportFormat::png ? std::optional<QByteArray>(bytes) : std::nullopt);
+    if (!scan)
+        return CliFailure{CliExit::cannotWrite,
+                          CliText::tr("could not draw the code at size %1 to check it").arg(exportSizeLabel(format, size))};
+    if (scan->allRead())
+        return std::nullopt;
+    QStringList failures;
+    for (const ReaderScan &reader : scan->readers)
+        if (!reader.reads())
+            failures << readerLine(reader, *scan);
+    return CliFailure{CliExit::doesNotScan,
+                      CliText::tr("the code does not scan, so nothing was written: %1").arg(failures.join(QStringLiteral("; ")))};
+}
+
+std::optional<CliFailure> checkUsage(const QCommandLineParser &parser, ExportSize *size = nullptr)
+{
+    CliFailure failure;
+    const std::optional<ExportSize> parsed = exportSizeFromOptions(parser, ExportFormat::png, &failure);
+    if (!parsed)
+        return failure;
+    if (size)
+        *size = *parsed;
+    return std::nullopt;
+}
+
+std::optional<CliFailure> runCheck(const CliInvocation &invocation)
+{
+    if (auto failure = unexpectedArguments(invocation.arguments))
+        return failure;
+    ExportSize size;
+    if (auto failure = checkUsage(*invocation.parser, &size))
+        return failure;
+    CliFailure failure;
+    const std::optional<QRStyle> style = chosenStyle(invocation, &failure);
+    if (!style)
+        return failure;
+    const std::optional<QString> text = encodedTextForCli(invocation.input->payload, &failure);
+    if (!text)
+        return failure;
+    const std::optional<QRMatrix> matrix = matrixForCli(*text, style->correction, &failure);
+    if (!matrix)
+        return failure;
+
+    QByteArray lines;
+    for (const StyleWarning &warning : styleWarnings(*style, *matrix))
+        lines += warning.message.toUtf8() + '\n';
+    if (const std::optional<StyleWarning> warning = logoUnreadable(*style))
+        lines += warning->message.toUtf8() + '\n';
+    if (const std::optional<LogoBudgetUse> use = logoBudgetUse(*style, *matrix)) {
+        QString line = CliText::tr("logo: %1 of %2 correctable codewords in the worst block")
+                           .arg(use->worstBlockCodewords)
+                           .arg(use->correctableCodewords);
+        if (use->functionModulesCovered > 0)
+            line += QCoreApplication::translate(
+                "VelmoraCli",
+                ", and %n module(s) of the finder, timing or alignment patterns or the format or "
+                "version information under it",
+                nullptr, use->functionModulesCovered);
+        lines += line.toUtf8() + '\n';
+    }
+    const std::optional<ScanCheckResult> scan = checkScan(*matrix, *style, *text, size);
+    if (!scan)
+        return CliFailure{CliExit::cannotWrite,
+                          CliText::tr("could not draw the code at %1 pixels to check it").arg(scanPixels(size))};
+    for (const ReaderScan &reader : scan->readers)
+        lines += readerLine(reader, *scan).toUtf8() + '\n';
+    return writeStandardOutput(lines);
+}
+
+} // namespace
+
+CliCommand checkCommand()
+{
+    CliCommand command;
+    command.name = QStringLiteral("check");
+    command.synopsis = QStringLiteral("INPUT [--style FILE] [--size N|Nmm|Nin] [--dpi D]");
+    command.description = CliText::tr("each scan-safety warning that fires, the logo's use of the error "
+                                      "correction, and one line per reader");
+    command.readsInput = true;
+    command.options = {styleFileOption(), exportSizeOption(), dotsPerInchOption()};
+    command.checkUsage = [](const QCommandLineParser &parser) { return checkUsage(parser); };
+    command.run = runCheck;
+    return command;
+}
+
+CliCommand batchCommand();
+
+} // namespace velmora
+
+// The entry point of velmora-cli's reading module: every command that draws,
+// with the decoders linked in.
+extern "C" __attribute__((visibility("default"))) void
+velmoraDrawCommands(std::vector<velmora::CliCommand> *commands)
+{
+    *commands = {velmora::exportCommand(velmora::verifyExport), velmora::batchCommand(),
+                 velmora::checkCommand()};
+}
