@@ -1025,6 +1025,10 @@
         <source>each scan-safety warning that fires, the logo&apos;s use of the error correction, and one line per reader</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>cannot read the code back to check it, so nothing was written</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>main</name>
