@@ -1,5 +1,6 @@
 #include "batch/BatchRun.h"
 
+#include "base/AtomicFile.h"
 #include "batch/CsvReader.h"
 #include "content/MissingContent.h"
 #include "content/PayloadEncoding.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
-#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -390,18 +390,14 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
     if (!QDir().mkpath(options.outputFolder))
         return stopped(BatchStop::cannotWrite, BatchRunText::tr("could not create the folder %1").arg(options.outputFolder));
 
-    QSaveFile report(table.folder.filePath(reportName));
-    const auto reportFailure = [&] {
-        return stopped(BatchStop::cannotWrite,
-                       BatchRunText::tr("could not write %1: %2").arg(report.fileName(), report.errorString()));
-    };
-    if (!report.open(QIODevice::WriteOnly))
-        return reportFailure();
+    // The report is written whole at the end, like the exports beside it:
+    // atomically, without waiting for the disk.
+    QByteArray report;
     const QStringList reportHeader{QStringLiteral("row"), QStringLiteral("file"),
                                    QStringLiteral("length"), QStringLiteral("version"),
                                    QStringLiteral("correction"), QStringLiteral("scan"),
                                    QStringLiteral("status"), QStringLiteral("message")};
-    report.write(csvLine(reportHeader));
+    report += csvLine(reportHeader);
 
     // Second pass: rows go to the workers in order and come back in order;
     // only a bounded window of them is in flight, whatever the table's length.
@@ -429,7 +425,7 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
         ++result.rows;
         if (outcome.line.status != BatchStatus::ok)
             ++result.failedRows;
-        report.write(csvLine(reportFields(outcome.line)));
+        report += csvLine(reportFields(outcome.line));
         if (progress)
             progress(result.rows, total, outcome.line.file);
     };
@@ -449,8 +445,10 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
     while (!inFlight.empty())
         finishOldest();
 
-    if (!report.commit())
-        return reportFailure();
+    const QString reportPath = table.folder.filePath(reportName);
+    if (const std::optional<WriteError> error = writeFileAtomically(reportPath, report, exportWrite))
+        return stopped(BatchStop::cannotWrite,
+                       BatchRunText::tr("could not write %1: %2").arg(reportPath, error->message));
     if (!writeFailure.isEmpty()) {
         result.stop = BatchStop::cannotWrite;
         result.message = writeFailure;
