@@ -5,6 +5,7 @@
 
 #include "base/StoredValue.h"
 #include "render/Correction.h"
+#include "render/LogoBytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -70,7 +71,7 @@ struct QRStyle {
     int quietZone = 4; ///< modules on each side; negative counts as 0
     /// Encoded image file; absent means no logo. Present but undecodable
     /// bytes still count as a logo for the coverage check.
-    std::optional<QByteArray> logoData;
+    LogoBytes logoData;
     double logoScale = 0.22;        ///< logo side / symbol side
     double logoPadding = 0.02;      ///< plate margin / symbol side, each side
     double logoCornerRadius = 0.22; ///< plate corner radius / plate side

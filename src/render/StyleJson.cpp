@@ -124,25 +124,25 @@ public:
         return *value;
     }
 
-    std::optional<QByteArray> logoData()
+    /// The logo, still in its Base64 text: decoding waits for a drawing.
+    LogoBytes logoData()
     {
         if (failed())
-            return std::nullopt;
+            return {};
         const QJsonValue value = m_object.value(QLatin1String("logoData"));
         // Absent and null both mean "no logo"; an empty string is an empty logo.
         if (value.isUndefined() || value.isNull())
-            return std::nullopt;
+            return {};
         if (!value.isString()) {
             fail(StyleJsonText::tr("style \"%1\" is not a string"), "logoData");
-            return std::nullopt;
+            return {};
         }
-        const auto decoded = QByteArray::fromBase64Encoding(
-            value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) {
+        std::optional<LogoBytes> logo = LogoBytes::fromBase64(value.toString().toLatin1());
+        if (!logo) {
             fail(StyleJsonText::tr("style \"%1\" is not valid Base64"), "logoData");
-            return std::nullopt;
+            return {};
         }
-        return decoded.decoded;
+        return std::move(*logo);
     }
 
 private:
@@ -205,7 +205,7 @@ QJsonObject styleToJson(const QRStyle &style)
         {QStringLiteral("logoCornerRadius"), style.logoCornerRadius},
     };
     if (style.logoData)
-        object.insert(QStringLiteral("logoData"), QString::fromLatin1(style.logoData->toBase64()));
+        object.insert(QStringLiteral("logoData"), QString::fromLatin1(style.logoData.toBase64()));
     return object;
 }
 

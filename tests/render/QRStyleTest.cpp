@@ -81,6 +81,53 @@ TEST(StyleModel, LogoBytesCompareByContent)
     EXPECT_FALSE(QRStyle().hasLogo());
 }
 
+// A logo read from a record keeps its Base64 text until drawn; it must accept,
+// refuse, decode and write back exactly as decoding it at once did.
+TEST(StyleModel, LogoTextDecodesLaterAsStrictBase64Would)
+{
+    const char *texts[] = {
+        "",
+        "QUI=",
+        "QUJD",
+        "+/+/",
+        "iVBORw0KGgoA/w==",
+        "QUJ=",
+        "QR==",
+        "QUI",
+        "QQ",
+        "@@@@",
+        "QUI=\n",
+        "Q===",
+        "QU=I",
+        "====",
+        "QUJDRA==QUI=",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const auto strict = QByteArray::fromBase64Encoding(QByteArray(text), QByteArray::AbortOnBase64DecodingErrors);
+        const std::optional<LogoBytes> logo = LogoBytes::fromBase64(QByteArray(text));
+        ASSERT_EQ(logo.has_value(), bool(strict));
+        if (!logo)
+            continue;
+        EXPECT_EQ(**logo, strict.decoded);
+        EXPECT_EQ(logo->toBase64(), strict.decoded.toBase64());
+        EXPECT_EQ(*logo, LogoBytes(strict.decoded));
+        EXPECT_EQ(qHash(*logo), qHash(LogoBytes(strict.decoded)));
+    }
+
+    // Copies share the text; changing one copy's bytes leaves the others.
+    QRStyle read;
+    read.logoData = *LogoBytes::fromBase64("QUJD");
+    QRStyle copy = read;
+    (*copy.logoData)[0] = 'X';
+    EXPECT_EQ(*read.logoData, QByteArray("ABC"));
+    EXPECT_EQ(*copy.logoData, QByteArray("XBC"));
+    EXPECT_EQ(copy.logoData.toBase64(), QByteArray("WEJD"));
+    EXPECT_NE(read, copy);
+    EXPECT_NE(LogoBytes(), LogoBytes(QByteArray()));
+    EXPECT_EQ(LogoBytes(), std::optional<QByteArray>());
+}
+
 TEST(StyleModel, SignedZeroesAreEqualAndHashAlike)
 {
     QRStyle a;
