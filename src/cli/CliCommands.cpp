@@ -49,7 +49,10 @@ std::vector<CliCommand> loadCommands(DrawModule which)
                                  here + QStringLiteral(VELMORA_CLI_MODULE_DIR "/") + file};
     QString why;
     for (const QString &path : candidates) {
-        void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        // Lazily bound: of the module's calls into the libraries that do not
+        // bind at load time themselves, an export makes few, so most are
+        // never looked up.
+        void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
         if (!module) {
             if (why.isEmpty() || QFileInfo::exists(path))
                 why = QString::fromLocal8Bit(::dlerror());
