@@ -183,13 +183,6 @@ QWidget *ExportBar::buildFormatPicker()
     return picker;
 }
 
-double exportSide(ExportFormat format, const ExportSize &size)
-{
-    if (!size.isPrinted())
-        return size.value;
-    return format == ExportFormat::png ? size.pixels() : size.points();
-}
-
 void ExportBar::setActionsEnabled(bool enabled)
 {
     m_actionsEnabled = enabled;

@@ -36,10 +36,6 @@ inline constexpr std::array<double, 5> printedInchSizes{1, 1.5, 2, 3, 4};
 /// The resolutions offered for a printed PNG.
 inline constexpr std::array<double, 3> printResolutions{150, 300, 600};
 
-/// The side an export of `size` has in `format`: pixels for PNG, points for
-/// SVG and PDF (a printed size converted).
-double exportSide(ExportFormat format, const ExportSize &size);
-
 class ExportBar : public QWidget {
     Q_OBJECT
 public:

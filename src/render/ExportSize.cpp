@@ -46,6 +46,13 @@ double ExportSize::pixels() const
     return std::round(value);
 }
 
+double exportSide(ExportFormat format, const ExportSize &size)
+{
+    if (!size.isPrinted())
+        return size.value;
+    return format == ExportFormat::png ? size.pixels() : size.points();
+}
+
 std::optional<ExportSize> parseExportSize(const QString &text)
 {
     static const QRegularExpression pattern(

@@ -57,6 +57,10 @@ struct ExportSize {
 /// above 0.
 std::optional<ExportSize> parseExportSize(const QString &text);
 
+/// The side an export of `size` has in `format`: pixels for PNG, points for
+/// SVG and PDF (a printed size converted).
+double exportSide(ExportFormat format, const ExportSize &size);
+
 /// The bytes of one export at a size: png at size.pixels() recording the
 /// resolution; pdf with a page of size.points(); svg drawn in size.points()
 /// user units whose root states the printed length ("30mm") for a printed

@@ -113,6 +113,9 @@ private:
 
     QRStyle m_style;
     std::optional<QRMatrix> m_matrix;
+    // Set while the editor fills its own controls: spin boxes, pickers and
+    // toggles report values set in code exactly as the user's, and those
+    // echoes must not come back as edits of the style.
     bool m_refreshing = false;
     QVBoxLayout *m_sections = nullptr;
     std::vector<std::function<void()>> m_refreshers;
