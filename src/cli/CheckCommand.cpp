@@ -10,7 +10,6 @@
 
 #include "cli/CliCommand.h"
 #include "cli/ExportCommand.h"
-#include "cli/CliEncoding.h"
 #include "cli/CliExportOptions.h"
 #include "cli/CliOutput.h"
 #include "library/SavedCode.h"
@@ -39,12 +38,6 @@ namespace {
 struct CliText {
     Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
 };
-
-/// --style FILE when given, else the input's own style, else the default.
-std::optional<QRStyle> chosenStyle(const CliInvocation &invocation, CliFailure *failure)
-{
-    return styleOrFile(*invocation.parser, invocation.input->style.value_or(QRStyle{}), failure);
-}
 
 /// The side in pixels of the bitmap the scan check reads for a size: the
 /// PNG's own side, which for SVG and PDF is the size in points at 72 dpi
@@ -107,22 +100,19 @@ std::optional<CliFailure> runCheck(const CliInvocation &invocation)
     if (auto failure = checkUsage(*invocation.parser, &size))
         return failure;
     CliFailure failure;
-    const std::optional<QRStyle> style = chosenStyle(invocation, &failure);
-    if (!style)
+    const std::optional<StyledSymbol> symbol = styledSymbolForCli(invocation, &failure);
+    if (!symbol)
         return failure;
-    const std::optional<QString> text = encodedTextForCli(invocation.input->payload, &failure);
-    if (!text)
-        return failure;
-    const std::optional<QRMatrix> matrix = matrixForCli(*text, style->correction, &failure);
-    if (!matrix)
-        return failure;
+    const QRStyle &style = symbol->style;
+    const QString &text = symbol->text;
+    const QRMatrix &matrix = symbol->matrix;
 
     QByteArray lines;
-    for (const StyleWarning &warning : styleWarnings(*style, *matrix))
+    for (const StyleWarning &warning : styleWarnings(style, matrix))
         lines += warning.message.toUtf8() + '\n';
-    if (const std::optional<StyleWarning> warning = logoUnreadable(*style))
+    if (const std::optional<StyleWarning> warning = logoUnreadable(style))
         lines += warning->message.toUtf8() + '\n';
-    if (const std::optional<LogoBudgetUse> use = logoBudgetUse(*style, *matrix)) {
+    if (const std::optional<LogoBudgetUse> use = logoBudgetUse(style, matrix)) {
         QString line = CliText::tr("logo: %1 of %2 correctable codewords in the worst block")
                            .arg(use->worstBlockCodewords)
                            .arg(use->correctableCodewords);
@@ -134,7 +124,7 @@ std::optional<CliFailure> runCheck(const CliInvocation &invocation)
                 nullptr, use->functionModulesCovered);
         lines += line.toUtf8() + '\n';
     }
-    const std::optional<ScanCheckResult> scan = checkScan(*matrix, *style, *text, size);
+    const std::optional<ScanCheckResult> scan = checkScan(matrix, style, text, size);
     if (!scan)
         return CliFailure{CliExit::cannotWrite,
                           CliText::tr("could not draw the code at %1 pixels to check it").arg(scanPixels(size))};

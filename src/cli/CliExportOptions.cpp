@@ -1,5 +1,6 @@
 #include "cli/CliExportOptions.h"
 
+#include "cli/CliEncoding.h"
 #include "cli/CliInput.h"
 #include "library/SavedCode.h"
 #include "library/SavedStyle.h"
@@ -131,6 +132,20 @@ QString exportSizeLabel(ExportFormat format, const ExportSize &size)
     if (!size.isPrinted())
         return sizeLabel(format, size.value);
     return svgNumber(size.value) + storedValue(size.unit);
+}
+
+std::optional<StyledSymbol> styledSymbolForCli(const CliInvocation &invocation, CliFailure *failure)
+{
+    const std::optional<QRStyle> style = styleOrFile(*invocation.parser, invocation.input->style.value_or(QRStyle{}), failure);
+    if (!style)
+        return std::nullopt;
+    const std::optional<QString> text = encodedTextForCli(invocation.input->payload, failure);
+    if (!text)
+        return std::nullopt;
+    std::optional<QRMatrix> matrix = matrixForCli(*text, style->correction, failure);
+    if (!matrix)
+        return std::nullopt;
+    return StyledSymbol{*style, *text, std::move(*matrix)};
 }
 
 } // namespace velmora

@@ -1,12 +1,14 @@
 #pragma once
 
-// Options that export and batch share: the style file, and the size with
-// its unit and resolution.
+// Options that export, check and batch share: the style file, and the size
+// with its unit and resolution; and the styled symbol they draw.
 
+#include "cli/CliCommand.h"
 #include "cli/CliFailure.h"
 #include "render/ExportFormat.h"
 #include "render/ExportSize.h"
 #include "render/QRStyle.h"
+#include "symbol/QRMatrix.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -30,6 +32,19 @@ std::optional<QRStyle> readStyleFile(const QString &path, CliFailure *failure);
 /// The style of --style FILE when given, else `fallback`.
 std::optional<QRStyle> styleOrFile(const QCommandLineParser &parser, const QRStyle &fallback,
                                    CliFailure *failure);
+
+/// What a drawing command draws: the chosen style (--style FILE when given,
+/// else the input's own style, else the default), the input's encoded text
+/// and its symbol at that style's correction.
+struct StyledSymbol {
+    QRStyle style;
+    QString text;
+    QRMatrix matrix;
+};
+
+/// The input's styled symbol; nothing with `failure` set when the style file,
+/// the content or its fit at the correction fails.
+std::optional<StyledSymbol> styledSymbolForCli(const CliInvocation &invocation, CliFailure *failure);
 
 /// --size and --dpi for `format` (1024 pixels when --size is absent); nothing
 /// with `failure` set to bad usage for a size or resolution that is not a

@@ -8,7 +8,6 @@
 #include "cli/ExportCommand.h"
 
 #include "cli/CliCommand.h"
-#include "cli/CliEncoding.h"
 #include "cli/CliExportOptions.h"
 #include "cli/CliOutput.h"
 #include "render/ExportFormat.h"
@@ -27,12 +26,6 @@ struct CliText {
 const QString formatOption = QStringLiteral("format");
 const QString outputOption = QStringLiteral("output");
 const QString verifyOption = QStringLiteral("verify");
-
-/// --style FILE when given, else the input's own style, else the default.
-std::optional<QRStyle> chosenStyle(const CliInvocation &invocation, CliFailure *failure)
-{
-    return styleOrFile(*invocation.parser, invocation.input->style.value_or(QRStyle{}), failure);
-}
 
 QString formatList()
 {
@@ -88,17 +81,14 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation, ExportScan 
     const QString &output = options.output;
 
     CliFailure failure;
-    const std::optional<QRStyle> style = chosenStyle(invocation, &failure);
-    if (!style)
+    const std::optional<StyledSymbol> symbol = styledSymbolForCli(invocation, &failure);
+    if (!symbol)
         return failure;
-    const std::optional<QString> text = encodedTextForCli(invocation.input->payload, &failure);
-    if (!text)
-        return failure;
-    const std::optional<QRMatrix> matrix = matrixForCli(*text, style->correction, &failure);
-    if (!matrix)
-        return failure;
+    const QRStyle &style = symbol->style;
+    const QString &text = symbol->text;
+    const QRMatrix &matrix = symbol->matrix;
 
-    const std::optional<QByteArray> bytes = exportData(format, *matrix, *style, size);
+    const std::optional<QByteArray> bytes = exportData(format, matrix, style, size);
     if (!bytes)
         return CliFailure{CliExit::cannotWrite,
                           CliText::tr("could not make the %1 at size %2").arg(title(format), exportSizeLabel(format, size))};
@@ -106,7 +96,7 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation, ExportScan 
         if (!scan)
             return CliFailure{CliExit::cannotWrite,
                               CliText::tr("cannot read the code back to check it, so nothing was written")};
-        if (auto failure = scan(*matrix, *style, *text, format, size, *bytes))
+        if (auto failure = scan(matrix, style, text, format, size, *bytes))
             return failure;
     }
     if (output == QLatin1String("-"))
