@@ -103,9 +103,7 @@ std::optional<CliFailure> runCheck(const CliInvocation &invocation)
     const std::optional<StyledSymbol> symbol = styledSymbolForCli(invocation, &failure);
     if (!symbol)
         return failure;
-    const QRStyle &style = symbol->style;
-    const QString &text = symbol->text;
-    const QRMatrix &matrix = symbol->matrix;
+    const auto &[style, text, matrix] = *symbol;
 
     QByteArray lines;
     for (const StyleWarning &warning : styleWarnings(style, matrix))

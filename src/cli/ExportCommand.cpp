@@ -84,9 +84,7 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation, ExportScan 
     const std::optional<StyledSymbol> symbol = styledSymbolForCli(invocation, &failure);
     if (!symbol)
         return failure;
-    const QRStyle &style = symbol->style;
-    const QString &text = symbol->text;
-    const QRMatrix &matrix = symbol->matrix;
+    const auto &[style, text, matrix] = *symbol;
 
     const std::optional<QByteArray> bytes = exportData(format, matrix, style, size);
     if (!bytes)
