@@ -11,7 +11,24 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
+
+namespace {
+
+/// The app's own icon, read by Qt's built-in PNG reader. Left to guess the
+/// format, Qt loads every image-format plugin to ask each whether it reads
+/// the file, which cost about a tenth of the start-up.
+QIcon bundledIcon()
+{
+    QImageReader reader(QStringLiteral(":/icons/velmora.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -21,7 +38,11 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/velmora.png")));
+    QGuiApplication::setWindowIcon(bundledIcon());
+    // The first image read that guesses its format loads every image-format
+    // plugin (the style's clear-button icon is one); load them on a worker
+    // thread while the window is being built instead of in its way.
+    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
     velmora::installTranslations();
 
     QCommandLineParser parser;
