@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -86,10 +85,18 @@ PayloadEditor::PayloadEditor(QWidget *parent)
     column->addLayout(typeForm);
 
     column->addWidget(new PanelHeader(tr("Content"), nullptr, this));
-    m_pages = new QStackedWidget(this);
+    // One form per kind, only the shown one visible. A stacked layout would
+    // not do: it sizes by every page's height for the width, so once a
+    // wrapped hint appears under one form, the column takes the longest
+    // form's height and shows a band of empty space.
+    m_pages = new QWidget(this);
     m_pages->setObjectName(QStringLiteral("contentPages"));
-    for (PayloadKind kind : allPayloadKinds)
-        m_pages->addWidget(buildPage(kind));
+    auto *pagesColumn = new QVBoxLayout(m_pages);
+    pagesColumn->setContentsMargins(0, 0, 0, 0);
+    for (PayloadKind kind : allPayloadKinds) {
+        m_kindPages.push_back(buildPage(kind));
+        pagesColumn->addWidget(m_kindPages.back());
+    }
     column->addWidget(m_pages);
     column->addStretch(1);
 
@@ -260,13 +267,8 @@ void PayloadEditor::setPayload(const QRPayload &payload)
 void PayloadEditor::showFields()
 {
     const int current = static_cast<int>(m_payload.kind);
-    m_pages->setCurrentIndex(current);
-    // The stack takes the height of the shown kind only, not of the longest form.
-    for (int i = 0; i < m_pages->count(); ++i) {
-        const auto policy = i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-        m_pages->widget(i)->setSizePolicy(policy, policy);
-    }
-    m_pages->updateGeometry();
+    for (std::size_t i = 0; i < m_kindPages.size(); ++i)
+        m_kindPages[i]->setVisible(static_cast<int>(i) == current);
     // Open networks have no password; the text stays in the payload for when
     // the user switches back.
     const bool secured = m_securityField(m_payload) != WiFiFields::Security::none;

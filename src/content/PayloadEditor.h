@@ -18,7 +18,6 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QStackedWidget;
 
 namespace velmora {
 
@@ -71,7 +70,8 @@ private:
     bool m_updating = false;
 
     QComboBox *m_kindPicker = nullptr;
-    QStackedWidget *m_pages = nullptr;
+    QWidget *m_pages = nullptr;
+    std::vector<QWidget *> m_kindPages; // in the order of allPayloadKinds
     std::vector<TextBinding> m_texts;
     std::vector<FlagBinding> m_flags;
     QComboBox *m_security = nullptr;

@@ -1287,6 +1287,19 @@ TEST_F(MainWindowTest, EveryPickerShowsItsLongestEntryWhole)
     EXPECT_GE(checked, 5) << "kind, security, modules, corners, correction";
 }
 
+TEST_F(MainWindowTest, ContentFormIsOnlyAsTallAsTheShownKind)
+{
+    // The link's wrapped "Encodes as" hint must not give its form the height
+    // of the longest form (the contact's), leaving empty space under it.
+    type("link.url", QStringLiteral("menu.example/today"));
+    QWidget *pages = child<QWidget>(editor(), QStringLiteral("contentPages"));
+    QTRY_VERIFY(pages->height() > 0);
+    const int linkHeight = pages->height();
+    chooseKind(PayloadKind::contact);
+    QTRY_VERIFY(pages->height() != linkHeight);
+    EXPECT_LT(linkHeight * 2, pages->height());
+}
+
 TEST_F(MainWindowTest, TabFollowsTheReadingOrder)
 {
     type("link.url", QStringLiteral("menu.example"));
