@@ -137,7 +137,11 @@ void BM_ExportPng(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
     state.SetLabel(label(kind));
 }
+// Wall time, since large true-colour images are compressed on several
+// threads; the CPU column counts every thread of the process.
 BENCHMARK(BM_ExportPng)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Args({plain, 1024})
     ->Args({styled, 1024})
     ->Args({styledLogo, 1024})
@@ -162,11 +166,14 @@ void BM_EncodeStyled(benchmark::State &state)
     for (auto _ : state)
         bytes = std::size_t(pngData(*image, encoding).value_or(QByteArray()).size());
     state.counters["bytes"] = double(bytes);
-    static const char *filters[] = {"none", "sub", "up", "paeth"};
+    static const char *filters[] = {"none", "sub", "up", "average", "paeth"};
     state.SetLabel(filters[state.range(0)]);
 }
 BENCHMARK(BM_EncodeStyled)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 4, 6, 9}, {1024}})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {5}, {1024}})
+    ->ArgsProduct({{0}, {1, 2, 3, 4, 6, 7, 9}, {1024}})
     ->ArgsProduct({{0}, {1, 2, 4, 6}, {4096}})
     ->Unit(benchmark::kMillisecond);
 

@@ -41,16 +41,45 @@ struct GradientRamp {
         blueSlope = to16(to.blue) / 65535.0f - blueBase;
     }
 
-    /// Premultiplied ARGB32 at position t, which is clamped to 0...1.
-    std::uint32_t at(float t) const
+    /// Whether both ends, and so every colour between, come out opaque.
+    bool opaque() const { return within(0.0f) >> 24 == 0xff && within(1.0f) >> 24 == 0xff; }
+
+    /// at(rowT + x * stepX) for x in [first, first + count), to out[0...count).
+    /// t only grows or only shrinks along the run, so when both ends lie in
+    /// 0...1 every t does: the loop then needs no clamping, has no branches,
+    /// and the compiler vectorises it.
+    void fill(std::uint32_t *out, double rowT, double stepX, int first, int count) const
     {
-        t = std::clamp(t, 0.0f, 1.0f);
+        const float firstT = static_cast<float>(rowT + first * stepX);
+        const float lastT = static_cast<float>(rowT + (first + count - 1) * stepX);
+        if (firstT >= 0.0f && firstT <= 1.0f && lastT >= 0.0f && lastT <= 1.0f) {
+            int i = 0;
+            for (; i + 8 <= count; i += 8)
+                for (int k = 0; k < 8; ++k)
+                    out[i + k] = within(static_cast<float>(rowT + (first + i + k) * stepX));
+            for (; i < count; ++i)
+                out[i] = within(static_cast<float>(rowT + (first + i) * stepX));
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            out[i] = at(static_cast<float>(rowT + (first + i) * stepX));
+    }
+
+    /// Premultiplied ARGB32 at position t, which is clamped to 0...1.
+    std::uint32_t at(float t) const { return within(std::clamp(t, 0.0f, 1.0f)); }
+
+private:
+    /// at(t) for t in 0...1. Every value lies in 0...255.5, so the signed
+    /// conversion, which vectorises, gives what an unsigned one would.
+    std::uint32_t within(float t) const
+    {
         const float a = alphaSlope * t + alphaBase;
         const auto channel = [a, t](float slope, float base) {
-            return static_cast<std::uint32_t>(a * (slope * t + base) + 0.5f);
+            return static_cast<std::uint32_t>(static_cast<std::int32_t>(a * (slope * t + base) + 0.5f));
         };
-        return static_cast<std::uint32_t>(a + 0.5f) << 24 | channel(redSlope, redBase) << 16
-               | channel(greenSlope, greenBase) << 8 | channel(blueSlope, blueBase);
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(a + 0.5f)) << 24
+               | channel(redSlope, redBase) << 16 | channel(greenSlope, greenBase) << 8
+               | channel(blueSlope, blueBase);
     }
 };
 
@@ -130,6 +159,7 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
     const double stepX = length2 > 0 ? dx / length2 : 0;
     const double stepY = length2 > 0 ? dy / length2 : 0;
     const GradientRamp ramp(style);
+    const bool opaque = ramp.opaque();
 
     cairo_surface_flush(target);
     unsigned char *pixels = cairo_image_surface_get_data(target);
@@ -144,6 +174,15 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
             const unsigned cover = m[x];
             if (cover == 0)
                 continue;
+            if (cover == 255 && opaque) {
+                // Inside the modules: the gradient alone, a run at a time.
+                int end = x + 1;
+                while (end < width && m[end] == 255)
+                    ++end;
+                ramp.fill(d + x, rowT, stepX, x, end - x);
+                x = end - 1;
+                continue;
+            }
             std::uint32_t s = ramp.at(static_cast<float>(rowT + x * stepX));
             if (cover != 255)
                 s = mul255(s >> 24, cover) << 24 | mul255((s >> 16) & 0xff, cover) << 16

@@ -1,6 +1,10 @@
 #include "render/PngData.h"
 
+#include "render/DeflateJoin_p.h"
 #include "render/RunLengthDeflate_p.h"
+
+#include <QThread>
+#include <QThreadPool>
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <new>
 #include <vector>
@@ -101,6 +106,10 @@ void filterRow(Filter filter, const std::uint8_t *row, const std::uint8_t *previ
     case Filter::up:
         for (std::size_t i = 0; i < length; ++i)
             out[i] = static_cast<std::uint8_t>(row[i] - previous[i]);
+        return;
+    case Filter::average:
+        for (std::size_t i = 0; i < length; ++i)
+            out[i] = static_cast<std::uint8_t>(row[i] - ((i >= bpp ? row[i - bpp] : 0) + previous[i]) / 2);
         return;
     case Filter::paeth:
         for (std::size_t i = 0; i < bpp && i < length; ++i)
@@ -270,14 +279,15 @@ public:
         }
     }
     bool ok() const { return capacity_ == 0 || data_ != nullptr; }
-    /// Appends `size` bytes; false, appending nothing, beyond the capacity.
-    bool append(const std::uint8_t *bytes, std::size_t size)
+    /// Room for the next `size` bytes, counted as written; nullptr beyond the
+    /// capacity.
+    std::uint8_t *extend(std::size_t size)
     {
         if (!data_ || size > capacity_ - size_)
-            return false;
-        std::memcpy(data_.get() + size_, bytes, size);
+            return nullptr;
+        std::uint8_t *room = data_.get() + size_;
         size_ += size;
-        return true;
+        return room;
     }
     const std::uint8_t *data() const { return data_.get(); }
     std::size_t size() const { return size_; }
@@ -291,61 +301,28 @@ private:
     std::size_t size_ = 0;
 };
 
-/// Where the filtered rows go: either collected and compressed at once by
-/// libdeflate, or streamed through zlib so that only the compressed bytes are
-/// held.
-class RowSink {
+/// Filtered rows streamed through zlib, so that only the compressed bytes are
+/// held: for images drawn in bands, too large to hold whole.
+class StreamedRows {
 public:
-    enum class Mode {
-        whole,
-        streamed,
-    };
-
-    RowSink(Mode mode, int level, int strategy, std::size_t expectedBytes)
-        : mode_(mode)
-        , level_(level)
-        , raw_(mode == Mode::whole ? expectedBytes : 0)
+    explicit StreamedRows(int level)
     {
-        if (mode_ == Mode::whole) {
-            ok_ = raw_.ok();
-            return;
-        }
-        ok_ = deflateInit2(&z_, level, Z_DEFLATED, 15, 8, strategy) == Z_OK;
+        ok_ = deflateInit2(&z_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
         started_ = ok_;
     }
-    ~RowSink()
+    ~StreamedRows()
     {
         if (started_)
             deflateEnd(&z_);
     }
-    RowSink(const RowSink &) = delete;
-    RowSink &operator=(const RowSink &) = delete;
+    StreamedRows(const StreamedRows &) = delete;
+    StreamedRows &operator=(const StreamedRows &) = delete;
 
-    void put(const std::uint8_t *data, std::size_t size)
-    {
-        if (mode_ == Mode::whole)
-            ok_ = ok_ && raw_.append(data, size);
-        else
-            ok_ = ok_ && pump(data, size, Z_NO_FLUSH);
-    }
+    void put(const std::uint8_t *data, std::size_t size) { ok_ = ok_ && pump(data, size, Z_NO_FLUSH); }
 
     /// The zlib stream; empty on failure.
     std::vector<std::uint8_t> finish()
     {
-        if (mode_ == Mode::whole) {
-            libdeflate_compressor *compressor = compressorFor(level_);
-            if (!ok_ || !compressor)
-                return {};
-            // Left uninitialised: the bound is about the size of the input,
-            // the stream a small part of it, and only what is written is
-            // ever given memory.
-            const std::size_t bound = libdeflate_zlib_compress_bound(compressor, raw_.size());
-            const std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[bound]);
-            if (!out)
-                return {};
-            const std::size_t size = libdeflate_zlib_compress(compressor, raw_.data(), raw_.size(), out.get(), bound);
-            return std::vector<std::uint8_t>(out.get(), out.get() + size);
-        }
         if (!ok_ || !pump(nullptr, 0, Z_FINISH))
             return {};
         return std::move(stream_);
@@ -375,12 +352,9 @@ private:
         }
     }
 
-    Mode mode_;
-    int level_;
     z_stream z_{};
     bool ok_ = true;
     bool started_ = false;
-    RawBuffer raw_;
     std::vector<std::uint8_t> stream_;
     std::size_t used_ = 0;
 };
@@ -512,48 +486,232 @@ std::optional<QByteArray> encodePalette(const Bands &bands, const ForEachRow &fo
     });
 }
 
-/// RGB (alpha dropped; every pixel opaque) or RGBA. One band is compressed at
-/// once by libdeflate, several times faster than zlib at the same ratio; more
-/// bands are streamed through zlib at its fastest level.
+/// One row of straight ARGB32 pixels as RGB (alpha dropped) or RGBA bytes.
+void packRow(const std::uint32_t *in, int width, bool withAlpha, std::uint8_t *out)
+{
+    if (withAlpha) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = in[x];
+            *out++ = static_cast<std::uint8_t>(c >> 16);
+            *out++ = static_cast<std::uint8_t>(c >> 8);
+            *out++ = static_cast<std::uint8_t>(c);
+            *out++ = static_cast<std::uint8_t>(c >> 24);
+        }
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t c = in[x];
+        *out++ = static_cast<std::uint8_t>(c >> 16);
+        *out++ = static_cast<std::uint8_t>(c >> 8);
+        *out++ = static_cast<std::uint8_t>(c);
+    }
+}
+
+/// Packs and filters true-colour rows a run at a time, the first row of a run
+/// against the row above it.
+class TrueColorRows {
+public:
+    TrueColorRows(int width, bool withAlpha, Filter filter)
+        : width_(width)
+        , withAlpha_(withAlpha)
+        , filter_(filter)
+        , rowBytes_(static_cast<std::size_t>(width) * (withAlpha ? 4 : 3))
+        , row_(rowBytes_)
+        , previous_(rowBytes_, 0)
+    {
+    }
+
+    /// Writes the filtered rows [first, last) of `straight` (straight ARGB32)
+    /// to `room(bytes)`, which gives where each row goes; false when it gives
+    /// nothing.
+    template <typename Room>
+    bool put(const QImage &straight, int first, int last, Room room)
+    {
+        for (int y = first; y < last; ++y) {
+            const auto *in = reinterpret_cast<const std::uint32_t *>(straight.constScanLine(y));
+            std::uint8_t *out = room(rowBytes_ + 1);
+            if (!out)
+                return false;
+            if (filter_ == Filter::none) {
+                // Nothing to filter: the pixels go straight where they belong.
+                *out = static_cast<std::uint8_t>(Filter::none);
+                packRow(in, width_, withAlpha_, out + 1);
+                continue;
+            }
+            packRow(in, width_, withAlpha_, row_.data());
+            filterRow(filter_, row_.data(), previous_.data(), rowBytes_, withAlpha_ ? 4 : 3, out);
+            row_.swap(previous_);
+        }
+        return true;
+    }
+
+    /// Takes row y of `straight` as the row above the next one put.
+    void follow(const QImage &straight, int y)
+    {
+        packRow(reinterpret_cast<const std::uint32_t *>(straight.constScanLine(y)), width_, withAlpha_,
+                previous_.data());
+    }
+
+private:
+    int width_;
+    bool withAlpha_;
+    Filter filter_;
+    std::size_t rowBytes_;
+    std::vector<std::uint8_t> row_, previous_;
+};
+
+/// A run of an image's rows, filtered and compressed on its own into a raw
+/// deflate stream.
+struct CompressedRows {
+    std::vector<std::uint8_t> deflate; ///< empty on failure
+    std::uint32_t adler = 1;           ///< Adler-32 of the filtered rows
+    std::size_t filteredSize = 0;
+};
+
+CompressedRows compressRows(const QImage &straight, int first, int last, bool withAlpha, Filter filter,
+                            int level)
+{
+    CompressedRows result;
+    TrueColorRows rows(straight.width(), withAlpha, filter);
+    const std::size_t rowBytes = static_cast<std::size_t>(straight.width()) * (withAlpha ? 4 : 3) + 1;
+    RawBuffer raw(static_cast<std::size_t>(last - first) * rowBytes);
+    if (!raw.ok())
+        return result;
+    if (first > 0)
+        rows.follow(straight, first - 1);
+    if (!rows.put(straight, first, last, [&raw](std::size_t size) { return raw.extend(size); }))
+        return result;
+    libdeflate_compressor *compressor = compressorFor(level);
+    if (!compressor)
+        return result;
+    // Left uninitialised: the bound is about the size of the input, the
+    // stream a small part of it, and only what is written is ever given memory.
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor, raw.size());
+    const std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[bound]);
+    if (!out)
+        return result;
+    const std::size_t size = libdeflate_deflate_compress(compressor, raw.data(), raw.size(), out.get(), bound);
+    result.deflate.assign(out.get(), out.get() + size);
+    result.adler = libdeflate_adler32(1, raw.data(), raw.size());
+    result.filteredSize = raw.size();
+    return result;
+}
+
+/// How many parts of about equal height a true-colour image is compressed in,
+/// each on its own thread: one for small images, where starting a thread costs
+/// more than it saves.
+int partsFor(int width, int height)
+{
+    constexpr qint64 partPixels = 256 * 1024;
+    const qint64 bySize = qint64(width) * height / partPixels;
+    return static_cast<int>(std::clamp<qint64>(std::min<qint64>(bySize, QThread::idealThreadCount()), 1, 4));
+}
+
+/// The zlib stream of a whole image's filtered rows. Parts of it are
+/// compressed at once on pool threads by libdeflate, several times faster
+/// than zlib at the same ratio, and joined into one stream; only the first
+/// row of each part cannot refer back to the rows above it.
+std::vector<std::uint8_t> compressImage(const QImage &straight, bool withAlpha, Filter filter, int level)
+{
+    const int height = straight.height();
+    const int parts = partsFor(straight.width(), height);
+    std::vector<CompressedRows> compressed(static_cast<std::size_t>(parts));
+    const auto compressPart = [&](int part) {
+        compressed[static_cast<std::size_t>(part)] =
+            compressRows(straight, height * part / parts, height * (part + 1) / parts, withAlpha, filter, level);
+    };
+    std::latch done(parts - 1);
+    std::vector<int> here;
+    for (int part = 1; part < parts; ++part) {
+        const bool started = QThreadPool::globalInstance()->tryStart([&, part] {
+            compressPart(part);
+            done.count_down();
+        });
+        if (!started) {
+            // No pool thread free (the caller may be one): done here instead.
+            here.push_back(part);
+            done.count_down();
+        }
+    }
+    compressPart(0);
+    for (int part : here)
+        compressPart(part);
+    done.wait();
+
+    // The zlib header libdeflate writes for the level (deflate, 32 KB window,
+    // a hint of the effort, a check value), the parts, the Adler-32 of all rows.
+    const unsigned effort = level < 2 ? 0 : level < 6 ? 1
+                                        : level < 8   ? 2
+                                                      : 3;
+    unsigned header = 0x7800 | effort << 6;
+    header += 31 - header % 31;
+    std::vector<std::uint8_t> stream = {static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header)};
+    std::uint32_t adler = 1;
+    for (int part = 0; part < parts; ++part) {
+        const CompressedRows &rows = compressed[static_cast<std::size_t>(part)];
+        if (rows.deflate.empty())
+            return {};
+        if (part + 1 < parts) {
+            if (!appendAsNotFinal(stream, rows.deflate.data(), rows.deflate.size()))
+                return {};
+        } else {
+            stream.insert(stream.end(), rows.deflate.begin(), rows.deflate.end());
+        }
+        adler = static_cast<std::uint32_t>(adler32_combine(adler, rows.adler, static_cast<z_off_t>(rows.filteredSize)));
+    }
+    const std::size_t end = stream.size();
+    stream.resize(end + 4);
+    putBigEndian(stream.data() + end, adler);
+    return stream;
+}
+
+/// RGB (alpha dropped; every pixel opaque) or RGBA. A whole image is
+/// compressed at once by libdeflate; more bands are streamed through zlib at
+/// its fastest level.
 std::optional<QByteArray> encodeTrueColor(const Bands &bands, bool withAlpha, bool singleBand,
                                           const PngEncoding &encoding)
 {
-    const std::size_t bpp = withAlpha ? 4 : 3;
-    const std::size_t rowBytes = static_cast<std::size_t>(bands.width) * bpp;
-    const int level = encoding.level > 0                                      ? std::min(encoding.level, 12)
-                      : qint64(bands.width) * bands.height <= 4 * 1024 * 1024 ? 6
-                                                                              : 4;
-    RowSink sink(singleBand ? RowSink::Mode::whole : RowSink::Mode::streamed, singleBand ? level : 1,
-                 Z_DEFAULT_STRATEGY,
-                 singleBand ? static_cast<std::size_t>(bands.height) * (rowBytes + 1) : 0);
-    std::vector<std::uint8_t> row(rowBytes), previous(rowBytes, 0), filtered(rowBytes + 1);
-    const bool made = bands.forEach([&](const QImage &band) {
+    const auto straightOf = [&](const QImage &band) {
         QImage straight = band;
         if (withAlpha && bands.premultiplied)
             straight.convertTo(QImage::Format_ARGB32);
-        if (straight.isNull())
+        return straight;
+    };
+    std::vector<std::uint8_t> stream;
+    if (singleBand) {
+        // Level 5 gave the bytes of level 6 in a ninth less time; above 4
+        // million pixels level 4 took a quarter less time for a twentieth more.
+        const int level = encoding.level > 0                                      ? std::min(encoding.level, 12)
+                          : qint64(bands.width) * bands.height <= 4 * 1024 * 1024 ? 5
+                                                                                  : 4;
+        QImage straight;
+        const bool made = bands.forEach([&](const QImage &band) {
+            straight = straightOf(band);
             return false;
-        for (int y = 0; y < straight.height(); ++y) {
-            const auto *in = reinterpret_cast<const std::uint32_t *>(straight.constScanLine(y));
-            std::uint8_t *o = row.data();
-            for (int x = 0; x < bands.width; ++x) {
-                const std::uint32_t c = in[x];
-                *o++ = static_cast<std::uint8_t>(c >> 16);
-                *o++ = static_cast<std::uint8_t>(c >> 8);
-                *o++ = static_cast<std::uint8_t>(c);
-                if (withAlpha)
-                    *o++ = static_cast<std::uint8_t>(c >> 24);
+        });
+        if (!made || straight.isNull())
+            return std::nullopt;
+        stream = compressImage(straight, withAlpha, encoding.trueColorFilter, level);
+    } else {
+        StreamedRows sink(1);
+        TrueColorRows rows(bands.width, withAlpha, encoding.trueColorFilter);
+        std::vector<std::uint8_t> filtered(static_cast<std::size_t>(bands.width) * (withAlpha ? 4 : 3) + 1);
+        const bool made = bands.forEach([&](const QImage &band) {
+            const QImage straight = straightOf(band);
+            if (straight.isNull())
+                return false;
+            for (int y = 0; y < straight.height(); ++y) {
+                rows.put(straight, y, y + 1, [&](std::size_t) { return filtered.data(); });
+                sink.put(filtered.data(), filtered.size());
             }
-            filterRow(encoding.trueColorFilter, row.data(), previous.data(), rowBytes, bpp, filtered.data());
-            sink.put(filtered.data(), filtered.size());
-            row.swap(previous);
-        }
-        return true;
-    });
-    if (!made)
-        return std::nullopt;
+            return true;
+        });
+        if (!made)
+            return std::nullopt;
+        stream = sink.finish();
+    }
     const Header header{bands.width, bands.height, 8, withAlpha ? rgbaType : rgbType, bands.dotsPerMeter};
-    return assemble(header, sink.finish(), [](QByteArray &) {});
+    return assemble(header, stream, [](QByteArray &) {});
 }
 
 std::optional<QByteArray> encode(const Bands &bands, bool singleBand, bool knownOpaque,

@@ -16,11 +16,13 @@ inline constexpr double screenDotsPerInch = 72;
 /// records. The layout defaults are what every caller uses; the choices are
 /// there so a benchmark can weigh them. Printed sizes set the resolution.
 struct PngEncoding {
+    /// The filter types as the format numbers them.
     enum class Filter {
-        none,
-        sub,
-        up,
-        paeth,
+        none = 0,
+        sub = 1,
+        up = 2,
+        average = 3,
+        paeth = 4,
     };
     /// Row filter for RGB and RGBA images. Palette images are always
     /// up-filtered: rows repeat inside a module, so most bytes become zero.

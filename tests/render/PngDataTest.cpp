@@ -4,6 +4,7 @@
 
 #include "RasterFixtures.h"
 
+#include "render/DeflateJoin_p.h"
 #include "render/ExportFormat.h"
 #include "render/PngData.h"
 #include "render/RasterRenderer.h"
@@ -15,6 +16,11 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <random>
 
 namespace velmora {
 namespace {
@@ -132,6 +138,107 @@ TEST(PngData, ExportsDrawnInBandsReadBackAsTheWholeBitmap)
     EXPECT_FALSE(renderBand(matrix, QRStyle{}, 131, 130, 2)) << "rows past the bottom";
     EXPECT_FALSE(renderBand(matrix, QRStyle{}, 131, -1, 2));
     EXPECT_FALSE(pngDataInBands(10, 10, 4, [](int, int) { return std::optional<QImage>(); }));
+}
+
+// Large true-colour images are compressed in parts on several threads and
+// the parts joined into one stream; with every row filter, since each part's
+// first row is filtered against the last row of the part above.
+TEST(PngData, LargeTrueColourImagesReadBackExactly)
+{
+    const QRMatrix matrix = generateMatrix(QStringLiteral("https://velmora.example/parts?n=42"),
+                                           Correction::high)
+                                .value();
+    QRStyle opaque;
+    opaque.moduleShape = ModuleShape::rounded;
+    opaque.gradientEnabled = true;
+    QRStyle transparent = opaque;
+    transparent.transparentBackground = true;
+    transparent.logoData = test::twoToneLogo(60, 40);
+    struct Row {
+        const char *name;
+        QRStyle style;
+        int pixels;
+        PngEncoding::Filter filter;
+        int colorType;
+    };
+    const Row rows[] = {
+        {"opaque, unfiltered", opaque, 1024, PngEncoding::Filter::none, colorTypeRgb},
+        {"opaque, sub", opaque, 1100, PngEncoding::Filter::sub, colorTypeRgb},
+        {"transparent, up", transparent, 900, PngEncoding::Filter::up, colorTypeRgba},
+        {"transparent, average", transparent, 1031, PngEncoding::Filter::average, colorTypeRgba},
+        {"opaque, paeth", opaque, 1024, PngEncoding::Filter::paeth, colorTypeRgb},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage image = *renderImage(matrix, row.style, row.pixels);
+        PngEncoding encoding;
+        encoding.trueColorFilter = row.filter;
+        const std::optional<QByteArray> png = pngData(image, encoding);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(layoutOf(*png).colorType, row.colorType);
+        EXPECT_EQ(firstDifference(decoded(*png), decoded(qtWriterPng(image))), -1);
+    }
+}
+
+// Whatever bit the last block of a part ends on, the joined stream inflates
+// to the parts' bytes in order.
+TEST(PngData, DeflateStreamsJoinIntoOne)
+{
+    std::mt19937 random(7);
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(5);
+    ASSERT_TRUE(compressor);
+    const auto rawDeflate = [&](const std::vector<std::uint8_t> &data) {
+        std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor, data.size()));
+        out.resize(libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size()));
+        return out;
+    };
+    // Runs (stored, fixed and dynamic blocks come out of these), noise (stored
+    // blocks), long text-like data (several dynamic blocks).
+    const auto partData = [&](int kind, std::size_t size) {
+        std::vector<std::uint8_t> data(size);
+        for (std::size_t i = 0; i < size; ++i)
+            data[i] = kind == 0   ? std::uint8_t(i / 7 % 3)
+                      : kind == 1 ? std::uint8_t(random())
+                                  : std::uint8_t('a' + random() % 5 + (i / 4096) % 7);
+        return data;
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const int parts = 2 + trial % 3;
+        std::vector<std::uint8_t> joined, whole;
+        for (int part = 0; part < parts; ++part) {
+            const std::size_t size = random() % (trial % 4 == 3 ? 400000 : 300);
+            const std::vector<std::uint8_t> data = partData((trial + part) % 3, size);
+            whole.insert(whole.end(), data.begin(), data.end());
+            const std::vector<std::uint8_t> stream = rawDeflate(data);
+            if (part + 1 < parts)
+                ASSERT_TRUE(appendAsNotFinal(joined, stream.data(), stream.size()));
+            else
+                joined.insert(joined.end(), stream.begin(), stream.end());
+        }
+        z_stream z{};
+        ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+        std::vector<std::uint8_t> inflated(whole.size() + 16);
+        z.next_in = joined.data();
+        z.avail_in = static_cast<uInt>(joined.size());
+        z.next_out = inflated.data();
+        z.avail_out = static_cast<uInt>(inflated.size());
+        EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+        EXPECT_EQ(z.avail_in, 0u) << "the whole joined stream is read";
+        inflated.resize(z.total_out);
+        inflateEnd(&z);
+        EXPECT_TRUE(inflated == whole);
+    }
+
+    // A stream that is cut short, or followed by more, is refused untouched.
+    const std::vector<std::uint8_t> stream = rawDeflate(partData(2, 5000));
+    std::vector<std::uint8_t> out = {1, 2, 3};
+    EXPECT_FALSE(appendAsNotFinal(out, stream.data(), stream.size() - 1));
+    std::vector<std::uint8_t> longer = stream;
+    longer.push_back(0);
+    EXPECT_FALSE(appendAsNotFinal(out, longer.data(), longer.size()));
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3}));
+    libdeflate_free_compressor(compressor);
 }
 
 /// A 21 x 16 image (rows not a whole number of bytes at low bit depths)
