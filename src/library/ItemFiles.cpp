@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,6 +25,40 @@ namespace {
 QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+/// The names of `folder`'s direct entries that are not folders (symbolic
+/// links are followed) and that `wanted` accepts, in directory order; empty
+/// when the folder cannot be listed. The entry type the directory reports
+/// saves a lookup per file, which with ten thousand records is most of the
+/// listing's cost; only links and unreported types are looked up, and only
+/// for the names wanted.
+template <typename Wanted>
+QStringList entryNames(const QString &folder, const Wanted &wanted)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (entry->d_type == DT_DIR)
+            continue;
+        QString name = QFile::decodeName(entry->d_name);
+        if (!wanted(name))
+            continue;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            // A link that leads nowhere is listed: reading it says why it fails.
+            if (::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode))
+                continue;
+        }
+        names.append(std::move(name));
+    }
+    ::closedir(dir);
+    return names;
 }
 
 /// A folder only this user can enter: $XDG_RUNTIME_DIR/velmora-locks, or
@@ -154,16 +189,15 @@ std::optional<WriteError> removeFileLocked(const QString &path)
 
 QStringList itemFilePaths(const QString &folder, const char *extension)
 {
-    const QDir dir(folder);
     const QString suffix = u'.' + QLatin1String(extension);
-    QStringList paths;
-    // Every kind of entry: readRecordFile turns away what is no regular file,
-    // with a reason, so that nothing in the folder goes unmentioned.
-    for (const QString &name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
-        if (name.endsWith(suffix, Qt::CaseSensitive))
-            paths.append(dir.filePath(name));
-    }
-    return paths;
+    // Every kind of entry but folders: readRecordFile turns away what is no
+    // regular file, with a reason, so that nothing in the folder goes unmentioned.
+    QStringList names = entryNames(folder, [&](const QString &name) { return name.endsWith(suffix, Qt::CaseSensitive); });
+    std::sort(names.begin(), names.end());
+    const QDir dir(folder);
+    for (QString &name : names)
+        name = dir.filePath(name);
+    return names;
 }
 
 std::optional<QByteArray> readRecordFile(const QString &path, QString *whyNot, qint64 maxBytes)
@@ -239,11 +273,7 @@ void forEachItemFile(const QString &folder, const char *extension,
 void removeStaleTemporaries(const QString &folder, const char *extension)
 {
     const QString suffix = u'.' + QLatin1String(extension);
-    QStringList stale;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
-        if (isWriterTemporary(name, suffix))
-            stale.append(name);
-    }
+    const QStringList stale = entryNames(folder, [&](const QString &name) { return isWriterTemporary(name, suffix); });
     if (stale.isEmpty())
         return;
     // Held by a writer of this machine means a save is under way, whose

@@ -60,6 +60,10 @@ public:
         QByteArray latin1 = *encodeItem(linkCode(QStringLiteral("Caf?"), {}, utc("2024-01-01T00:00:00Z")));
         latin1.replace("Caf?", "Caf\xE9"); // ISO 8859-1, not UTF-8
         EXPECT_TRUE(writeBytes(path("latin1"), latin1));
+        // Folders named like records, and links to them, are not records at
+        // all: they are passed over without a word.
+        EXPECT_TRUE(QDir().mkpath(path("folder")));
+        EXPECT_TRUE(makeLink(m_root.path(), path("folder-link")));
     }
 
     QString folder() const { return m_root.filePath(QStringLiteral("Codes")); }
