@@ -93,36 +93,45 @@ namespace {
 // edge. (A nested form otherwise takes its gap from its parent layout.) The
 // column is as wide as the longest word of a label: a longer label ("Error
 // correction") takes two lines rather than narrowing every field.
-void alignFormLabels(QWidget *root)
+using LabelColumn = CodeEditorView::LabelColumn;
+
+void alignForm(QFormLayout *form, const LabelColumn &column)
 {
-    QList<QLabel *> labels;
-    int width = 0;
-    int gap = root->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
-    if (gap < 0)
-        gap = 6;
-    const auto forms = root->findChildren<QFormLayout *>();
-    for (QFormLayout *form : forms) {
-        form->setHorizontalSpacing(gap);
-        // Styles differ here (some keep pickers at their natural width and
-        // put labels at the top); the forms look one way under all of them.
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        for (int row = 0; row < form->rowCount(); ++row) {
-            QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
-            auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
-            if (!label)
-                continue;
-            labels.append(label);
-            const QFontMetrics metrics(label->font());
-            const QStringList words = label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            for (const QString &word : words)
-                width = std::max(width, metrics.horizontalAdvance(word));
+    form->setHorizontalSpacing(column.gap);
+    // Styles differ here (some keep pickers at their natural width and put
+    // labels at the top); the forms look one way under all of them.
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
+        if (auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr) {
+            label->setWordWrap(label->sizeHint().width() > column.width);
+            label->setFixedWidth(column.width);
         }
     }
-    for (QLabel *label : labels) {
-        label->setWordWrap(label->sizeHint().width() > width);
-        label->setFixedWidth(width);
+}
+
+/// The label column of the forms under `root`, wide enough for `moreLabels`
+/// too: the labels of content forms that are built only when first shown.
+LabelColumn labelColumn(QWidget *root, const QStringList &moreLabels)
+{
+    LabelColumn column;
+    column.gap = root->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    if (column.gap < 0)
+        column.gap = 6;
+    QStringList texts = moreLabels;
+    const QFontMetrics metrics(root->font());
+    for (QFormLayout *form : root->findChildren<QFormLayout *>()) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
+            if (auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr)
+                texts.append(label->text());
+        }
     }
+    for (const QString &text : std::as_const(texts))
+        for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            column.width = std::max(column.width, metrics.horizontalAdvance(word));
+    return column;
 }
 
 } // namespace
@@ -154,7 +163,11 @@ QWidget *CodeEditorView::buildFormColumn(StyleStore *styles)
     formLayout->addWidget(m_payloadEditor);
     formLayout->addWidget(m_styleEditor);
     formLayout->addStretch(1);
-    alignFormLabels(form);
+    m_labelColumn = labelColumn(form, PayloadEditor::fieldLabels());
+    for (QFormLayout *each : form->findChildren<QFormLayout *>())
+        alignForm(each, m_labelColumn);
+    connect(m_payloadEditor, &PayloadEditor::formBuilt, this,
+            [this](QFormLayout *built) { alignForm(built, m_labelColumn); });
 
     m_actionBar = new ActionBar;
     connect(m_actionBar, &ActionBar::discardClicked, this, &CodeEditorView::discardRequested);

@@ -82,6 +82,12 @@ public:
     StyleEditor *styleEditor() const { return m_styleEditor; }
     EncodedTextBlock *encodedBlock() const { return m_encoded; }
 
+    /// The label column shared by the name, content and style forms.
+    struct LabelColumn {
+        int width = 0;
+        int gap = 0;
+    };
+
 signals:
     /// The user edited the name, the content or the style of the shown code.
     void nameEdited(const QString &name);
@@ -131,6 +137,7 @@ private:
     EncodedTextBlock *m_encoded = nullptr;
     QScrollArea *m_outputScroll = nullptr;
     QBoxLayout *m_outputLayout = nullptr;
+    LabelColumn m_labelColumn;
 };
 
 } // namespace velmora

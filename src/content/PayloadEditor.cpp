@@ -16,7 +16,9 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <ranges>
+#include <utility>
 #include <variant>
 
 namespace velmora {
@@ -85,18 +87,16 @@ PayloadEditor::PayloadEditor(QWidget *parent)
     column->addLayout(typeForm);
 
     column->addWidget(new PanelHeader(tr("Content"), nullptr, this));
-    // One form per kind, only the shown one visible. A stacked layout would
-    // not do: it sizes by every page's height for the width, so once a
-    // wrapped hint appears under one form, the column takes the longest
-    // form's height and shows a band of empty space.
+    // One form per kind, only the shown one visible, each built when its kind
+    // is first shown (most codes never leave their first kind, and the window
+    // shows sooner). A stacked layout would not do: it sizes by every page's
+    // height for the width, so once a wrapped hint appears under one form, the
+    // column takes the longest form's height and shows a band of empty space.
     m_pages = new QWidget(this);
     m_pages->setObjectName(QStringLiteral("contentPages"));
     auto *pagesColumn = new QVBoxLayout(m_pages);
     pagesColumn->setContentsMargins(0, 0, 0, 0);
-    for (PayloadKind kind : allPayloadKinds) {
-        m_kindPages.push_back(buildPage(kind));
-        pagesColumn->addWidget(m_kindPages.back());
-    }
+    m_kindPages.assign(std::size(allPayloadKinds), nullptr);
     column->addWidget(m_pages);
     column->addStretch(1);
 
@@ -111,9 +111,42 @@ PayloadEditor::PayloadEditor(QWidget *parent)
     setPayload(m_payload);
 }
 
+QWidget *PayloadEditor::page(PayloadKind kind)
+{
+    QWidget *&page = m_kindPages[static_cast<std::size_t>(kind)];
+    if (!page) {
+        const std::size_t firstNewText = m_texts.size();
+        const std::size_t firstNewFlag = m_flags.size();
+        page = buildPage(kind);
+        // Kept in the order of the kinds, whatever the order they were built in.
+        const auto before = std::count_if(m_kindPages.begin(), m_kindPages.begin() + static_cast<std::ptrdiff_t>(kind),
+                                          [](const QWidget *built) { return built != nullptr; });
+        static_cast<QVBoxLayout *>(m_pages->layout())->insertWidget(static_cast<int>(before), page);
+        const bool wasUpdating = std::exchange(m_updating, true);
+        for (std::size_t i = firstNewText; i < m_texts.size(); ++i)
+            fill(m_texts[i]);
+        for (std::size_t i = firstNewFlag; i < m_flags.size(); ++i)
+            m_flags[i].box->setChecked(m_flags[i].field(m_payload));
+        if (m_security && kind == PayloadKind::wifi)
+            m_security->setCurrentIndex(static_cast<int>(m_securityField(m_payload)));
+        m_updating = wasUpdating;
+        emit formBuilt(static_cast<QFormLayout *>(page->layout()));
+    }
+    return page;
+}
+
+QStringList PayloadEditor::fieldLabels()
+{
+    QStringList labels;
+    for (const PayloadField &field : payloadFields())
+        labels.append(tr(field.label));
+    return labels;
+}
+
 QWidget *PayloadEditor::buildPage(PayloadKind kind)
 {
     auto *page = new QWidget(m_pages);
+    page->setVisible(false);
     page->setObjectName(QStringLiteral("page.") + storedValue(kind));
     auto *form = new QFormLayout(page);
     form->setContentsMargins(0, 0, 0, 0);
@@ -249,31 +282,40 @@ void PayloadEditor::setPayload(const QRPayload &payload)
     m_payload = payload;
     const bool wasUpdating = m_updating;
     m_updating = true;
-    for (const TextBinding &binding : m_texts) {
-        const QString &value = binding.field(m_payload);
-        if (binding.line && binding.line->text() != value)
-            binding.line->setText(value);
-        if (binding.multi && binding.multi->toPlainText() != value)
-            binding.multi->setPlainText(value);
-    }
+    for (const TextBinding &binding : m_texts)
+        fill(binding);
     m_kindPicker->setCurrentIndex(static_cast<int>(m_payload.kind));
-    m_security->setCurrentIndex(static_cast<int>(m_securityField(m_payload)));
+    if (m_security)
+        m_security->setCurrentIndex(static_cast<int>(m_securityField(m_payload)));
     for (const FlagBinding &flag : m_flags)
         flag.box->setChecked(flag.field(m_payload));
     m_updating = wasUpdating;
     showFields();
 }
 
+void PayloadEditor::fill(const TextBinding &binding)
+{
+    const QString &value = binding.field(m_payload);
+    if (binding.line && binding.line->text() != value)
+        binding.line->setText(value);
+    if (binding.multi && binding.multi->toPlainText() != value)
+        binding.multi->setPlainText(value);
+}
+
 void PayloadEditor::showFields()
 {
-    const int current = static_cast<int>(m_payload.kind);
-    for (std::size_t i = 0; i < m_kindPages.size(); ++i)
-        m_kindPages[i]->setVisible(static_cast<int>(i) == current);
+    QWidget *current = page(m_payload.kind);
+    for (QWidget *other : m_kindPages)
+        if (other && other != current)
+            other->setVisible(false);
+    current->setVisible(true);
     // Open networks have no password; the text stays in the payload for when
     // the user switches back.
-    const bool secured = m_securityField(m_payload) != WiFiFields::Security::none;
-    for (const auto &[form, widget] : m_securedOnly)
-        form->setRowVisible(widget, secured);
+    if (m_securityField) {
+        const bool secured = m_securityField(m_payload) != WiFiFields::Security::none;
+        for (const auto &[form, widget] : m_securedOnly)
+            form->setRowVisible(widget, secured);
+    }
     refreshHints();
 }
 
@@ -283,14 +325,17 @@ void PayloadEditor::refreshHints()
     const QString normalized = normalizedLink(url);
     // Blank input encodes nothing, so there is no link to announce.
     const bool showLink = !normalized.isEmpty() && normalized != url;
-    m_linkHint->setText(showLink ? tr("Encodes as %1").arg(normalized) : QString());
-    m_linkHint->setVisible(showLink);
+    if (m_linkHint) {
+        m_linkHint->setText(showLink ? tr("Encodes as %1").arg(normalized) : QString());
+        m_linkHint->setVisible(showLink);
+    }
 
     QRPayload location = m_payload;
     location.kind = PayloadKind::location;
     const LocationFields &place = m_payload.location;
     const bool typed = !place.latitude.isEmpty() || !place.longitude.isEmpty();
-    m_coordinateWarning->setVisible(typed && encodedText(location).isEmpty());
+    if (m_coordinateWarning)
+        m_coordinateWarning->setVisible(typed && encodedText(location).isEmpty());
 }
 
 void PayloadEditor::edited()

@@ -35,7 +35,15 @@ public:
     /// whose text is already equal is left alone, so its cursor stays put.
     void setPayload(const QRPayload &payload);
 
+    /// The labels of every kind's fields, as the forms show them: a form is
+    /// built only when its kind is first shown, and its labels may still
+    /// decide how wide a label column around the editor must be.
+    static QStringList fieldLabels();
+
 signals:
+    /// A kind's form was just built, the first time the kind is shown.
+    void formBuilt(QFormLayout *form);
+
     /// After every user edit: a keystroke, a picker choice or a toggle.
     void payloadChanged(const velmora::QRPayload &payload);
 
@@ -52,7 +60,10 @@ private:
         QCheckBox *box = nullptr;
     };
 
+    /// The form of `kind`, built and filled from the payload on first use.
+    QWidget *page(PayloadKind kind);
     QWidget *buildPage(PayloadKind kind);
+    void fill(const TextBinding &binding);
     void addField(QFormLayout *form, const PayloadField &field);
     void addTextField(QFormLayout *form, const PayloadField &field, QString &(*access)(QRPayload &));
     void addFlag(QFormLayout *form, const PayloadField &field, bool &(*access)(QRPayload &));
@@ -71,7 +82,7 @@ private:
 
     QComboBox *m_kindPicker = nullptr;
     QWidget *m_pages = nullptr;
-    std::vector<QWidget *> m_kindPages; // in the order of allPayloadKinds
+    std::vector<QWidget *> m_kindPages; // by kind, in the order of allPayloadKinds; null until built
     std::vector<TextBinding> m_texts;
     std::vector<FlagBinding> m_flags;
     QComboBox *m_security = nullptr;

@@ -201,14 +201,26 @@ TEST(PayloadEditorWidget, SetPayloadFillsFieldsSilentlyAndKeepsTheCursor)
     EXPECT_EQ(child<QComboBox>(editor, "kindPicker")->currentIndex(),
               static_cast<int>(PayloadKind::sms));
     EXPECT_EQ(child<QPlainTextEdit>(editor, "sms.message")->toPlainText(), payload.sms.message);
-    EXPECT_TRUE(child<QCheckBox>(editor, "wifi.isHidden")->isChecked());
 
+    // A kind's form is built when the kind is first shown, and then shows
+    // what the payload already holds for it, as silently.
+    payload.kind = PayloadKind::wifi;
+    editor.setPayload(payload);
+    EXPECT_TRUE(child<QCheckBox>(editor, "wifi.isHidden")->isChecked());
+    EXPECT_EQ(child<QComboBox>(editor, "wifi.security")->currentIndex(),
+              static_cast<int>(WiFiFields::Security::none));
+    payload.kind = PayloadKind::link;
+    editor.setPayload(payload);
     auto *url = child<QLineEdit>(editor, "link.url");
+    EXPECT_EQ(url->text(), payload.link.url);
+
     url->setCursorPosition(3);
     payload.sms.number = QStringLiteral("+1 555 0199");
     editor.setPayload(payload);
     EXPECT_EQ(url->cursorPosition(), 3);
-    EXPECT_EQ(child<QLineEdit>(editor, "sms.number")->text(), payload.sms.number);
+    EXPECT_EQ(child<QLineEdit>(editor, "sms.number")->text(), payload.sms.number)
+        << "a form already built follows the payload while hidden";
+    EXPECT_EQ(editor.payload(), payload);
     EXPECT_EQ(spy.count(), 0);
 }
 
