@@ -42,8 +42,9 @@ VelmoraApp::VelmoraApp(const QString &version, const QString &codesFolder,
                                     result.message());
             });
     m_updater->checkAtLaunch();
-    // The window shows at once; the library fills in when it has been read.
-    m_store = new CodeStore(codesFolder, this, Loading::inBackground);
+    // The window shows at once; the library is read once it has shown and
+    // fills in when it is in.
+    m_store = new CodeStore(codesFolder, this, Loading::whenAsked);
     m_styleStore = new StyleStore(stylesFolder, this);
     m_commands = new CommandBus(this);
 
@@ -61,11 +62,14 @@ VelmoraApp::~VelmoraApp()
 
 void VelmoraApp::runStartup()
 {
-    // Each step resumes on the main thread and belongs to the window: closing
-    // it drops the rest. The window stays usable meanwhile.
-    whenDone(m_store->startSync(), m_window, [this] {
-        whenDone(m_styleStore->startSync(), m_window, [this] {
-            m_styleStore->seedStartersIfNeeded();
+    m_store->reload();
+    // The two folders are looked up side by side; each step resumes on the
+    // main thread and belongs to the window: closing it drops the rest. The
+    // window stays usable meanwhile.
+    const QFuture<void> codes = m_store->startSync();
+    whenDone(m_styleStore->startSync(), m_window, [this, codes] {
+        m_styleStore->seedStartersIfNeeded();
+        whenDone(codes, m_window, [this] {
             m_startupDone = true;
             emit startupFinished();
         });

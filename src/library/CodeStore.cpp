@@ -46,7 +46,8 @@ CodeStore::CodeStore(const QString &folder, QObject *parent, Loading loading)
                {&CodeStore::searchEntries, [this](SearchCache cache) { m_searchCache.insert(cache); }})
 {
     migrateLegacyLibrary(m_folder.directory());
-    m_folder.load();
+    if (loading != Loading::whenAsked)
+        m_folder.load();
 }
 
 CodeStore::~CodeStore() = default;

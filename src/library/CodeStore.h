@@ -29,8 +29,10 @@ public:
     /// "library.json" beside it once, then loads every readable code: before
     /// the constructor returns, or with Loading::inBackground on a worker
     /// thread (isLoaded and loaded() tell when the list is in; saves and
-    /// deletes made meanwhile are kept). The window loads in the background
-    /// so that it shows at once however large the library.
+    /// deletes made meanwhile are kept). With Loading::whenAsked the read
+    /// starts at the first reload(): the window asks once it has shown, so
+    /// that it shows at once however large the library, and the read does not
+    /// take the processor from the window being built.
     explicit CodeStore(const QString &folder = {}, QObject *parent = nullptr, Loading loading = Loading::now);
     ~CodeStore() override;
 
@@ -90,8 +92,8 @@ public:
     /// Puts a fresh set of the nine sample codes in front and writes them.
     void addSamples();
 
-    /// Reads the folder again (in the background when the store loads there);
-    /// notifies only when the list differs.
+    /// Reads the folder again, or for the first time (in the background when
+    /// the store loads there); notifies only when the list differs.
     void reload();
 
 signals:

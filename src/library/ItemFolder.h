@@ -50,8 +50,9 @@ struct ItemFolderEvents {
 };
 
 enum class Loading {
-    now,         ///< the folder is read on the calling thread, before load() returns
-    inBackground ///< the folder is read on a worker thread; the list fills in later
+    now,          ///< the folder is read on the calling thread, before load() returns
+    inBackground, ///< the folder is read on a worker thread; the list fills in later
+    whenAsked     ///< as inBackground, but the store reads nothing until first asked to
 };
 
 /// `Extra` is what a store derives from the records while they are read in
@@ -112,7 +113,7 @@ public:
     /// read is under way reads again once it is done.
     void load()
     {
-        if (m_loading == Loading::inBackground) {
+        if (m_loading != Loading::now) {
             loadInBackground();
             return;
         }
