@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace velmora {
@@ -82,6 +83,21 @@ private:
                | channel(blueSlope, blueBase);
     }
 };
+
+/// The end of the run of `value` that starts at mask[x], looked at eight
+/// bytes at a time.
+int runEnd(const unsigned char *mask, int x, int width, unsigned char value)
+{
+    const std::uint64_t eight = 0x0101010101010101u * value;
+    for (std::uint64_t word = 0; x + 8 <= width; x += 8) {
+        std::memcpy(&word, mask + x, 8);
+        if (word != eight)
+            break;
+    }
+    while (x < width && mask[x] == value)
+        ++x;
+    return x;
+}
 
 } // namespace
 
@@ -172,13 +188,14 @@ bool fillGradientOnImage(cairo_t *cr, const QRStyle &style, double side,
         const double rowT = (0.5 - x0) * stepX + (y + 0.5 - y0) * stepY;
         for (int x = 0; x < width; ++x) {
             const unsigned cover = m[x];
-            if (cover == 0)
+            if (cover == 0) {
+                // Most of a row is uncovered: skipped eight pixels at a time.
+                x = runEnd(m, x, width, 0x00) - 1;
                 continue;
+            }
             if (cover == 255 && opaque) {
                 // Inside the modules: the gradient alone, a run at a time.
-                int end = x + 1;
-                while (end < width && m[end] == 255)
-                    ++end;
+                const int end = runEnd(m, x, width, 0xff);
                 ramp.fill(d + x, rowT, stepX, x, end - x);
                 x = end - 1;
                 continue;
