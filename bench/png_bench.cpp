@@ -209,7 +209,13 @@ void BM_Render1024(benchmark::State &state)
         benchmark::DoNotOptimize(renderImage(matrix, style, 1024));
     state.SetLabel(label(kind));
 }
-BENCHMARK(BM_Render1024)->Arg(plain)->Arg(styled)->Arg(styledLogo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render1024)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Arg(plain)
+    ->Arg(styled)
+    ->Arg(styledLogo)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,8 @@
 #include "render/PngData.h"
 
 #include "render/DeflateJoin_p.h"
+#include "render/ParallelParts_p.h"
 #include "render/RunLengthDeflate_p.h"
-
-#include <QThread>
-#include <QThreadPool>
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -18,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <new>
 #include <vector>
@@ -597,16 +594,6 @@ CompressedRows compressRows(const QImage &straight, int first, int last, bool wi
     return result;
 }
 
-/// How many parts of about equal height a true-colour image is compressed in,
-/// each on its own thread: one for small images, where starting a thread costs
-/// more than it saves.
-int partsFor(int width, int height)
-{
-    constexpr qint64 partPixels = 256 * 1024;
-    const qint64 bySize = qint64(width) * height / partPixels;
-    return static_cast<int>(std::clamp<qint64>(std::min<qint64>(bySize, QThread::idealThreadCount()), 1, 4));
-}
-
 /// The zlib stream of a whole image's filtered rows. Parts of it are
 /// compressed at once on pool threads by libdeflate, several times faster
 /// than zlib at the same ratio, and joined into one stream; only the first
@@ -614,29 +601,12 @@ int partsFor(int width, int height)
 std::vector<std::uint8_t> compressImage(const QImage &straight, bool withAlpha, Filter filter, int level)
 {
     const int height = straight.height();
-    const int parts = partsFor(straight.width(), height);
+    const int parts = partsFor(qint64(straight.width()) * height);
     std::vector<CompressedRows> compressed(static_cast<std::size_t>(parts));
-    const auto compressPart = [&](int part) {
+    runParts(parts, [&](int part) {
         compressed[static_cast<std::size_t>(part)] =
             compressRows(straight, height * part / parts, height * (part + 1) / parts, withAlpha, filter, level);
-    };
-    std::latch done(parts - 1);
-    std::vector<int> here;
-    for (int part = 1; part < parts; ++part) {
-        const bool started = QThreadPool::globalInstance()->tryStart([&, part] {
-            compressPart(part);
-            done.count_down();
-        });
-        if (!started) {
-            // No pool thread free (the caller may be one): done here instead.
-            here.push_back(part);
-            done.count_down();
-        }
-    }
-    compressPart(0);
-    for (int part : here)
-        compressPart(part);
-    done.wait();
+    });
 
     // The zlib header libdeflate writes for the level (deflate, 32 KB window,
     // a hint of the effort, a check value), the parts, the Adler-32 of all rows.

@@ -2,6 +2,7 @@
 
 #include "render/CairoHandles_p.h"
 #include "render/ModuleGeometry_p.h"
+#include "render/ParallelParts_p.h"
 #include "render/PngData.h"
 #include "render/SymbolPainter_p.h"
 
@@ -187,21 +188,15 @@ std::optional<QByteArray> renderDistinctRowsPng(const QRMatrix &matrix, const QR
     return pngDataOfRows(rows, packedRowOf, encoding);
 }
 
-} // namespace
-
-std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, int pixels)
-{
-    const int side = std::max(pixels, 1);
-    return renderBand(matrix, style, side, 0, side);
-}
-
-std::optional<QImage> renderBand(const QRMatrix &matrix, const QRStyle &style, int pixels, int firstRow,
-                                 int rowCount)
+/// The bitmap for rows [firstRow, firstRow + rowCount) of a symbol of side
+/// `side`, before drawing: transparent unless an opaque background will cover
+/// every pixel. Nothing when the matrix is not a square grid, the rows are not
+/// inside the image, or memory runs out.
+std::optional<QImage> blankBand(const QRMatrix &matrix, const QRStyle &style, int side, int firstRow, int rowCount)
 {
     if (matrix.size < 1
         || matrix.modules.size() != static_cast<std::size_t>(matrix.size) * matrix.size)
         return std::nullopt;
-    const int side = std::max(pixels, 1);
     // Refuse before allocating: cairo would reject the surface anyway, and a
     // QImage that large could exhaust memory first.
     if (side > maxRenderPixels || firstRow < 0 || rowCount < 1 || rowCount > side - firstRow)
@@ -221,16 +216,63 @@ std::optional<QImage> renderBand(const QRMatrix &matrix, const QRStyle &style, i
     // to change it.
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);
+    return image;
+}
 
-    const bool drawn = paintOnPixels(image.bits(), CAIRO_FORMAT_ARGB32, side, rowCount,
-                                     static_cast<int>(image.bytesPerLine()), [&](cairo_t *cr) {
-                                         // Whole rows only, so every pixel sees the same geometry as in
-                                         // the whole bitmap; cairo leaves out what falls outside the band.
-                                         cairo_translate(cr, 0, -firstRow);
-                                         paintSymbol(cr, matrix, style, side);
-                                         return true;
-                                     });
-    if (!drawn)
+/// Draws rows [firstRow, firstRow + rowCount) of the symbol of side `side`
+/// into `pixels` (premultiplied ARGB32, `stride` bytes a row, the rows' first
+/// pixel first). False when cairo cannot draw there.
+bool paintRows(uchar *pixels, int stride, const QRMatrix &matrix, const QRStyle &style, int side, int firstRow,
+               int rowCount, SymbolLayers layers = SymbolLayers::all)
+{
+    return paintOnPixels(pixels, CAIRO_FORMAT_ARGB32, side, rowCount, stride, [&](cairo_t *cr) {
+        // Whole rows only, so every pixel sees the same geometry as in the
+        // whole bitmap; cairo leaves out what falls outside the band.
+        cairo_translate(cr, 0, -firstRow);
+        paintSymbol(cr, matrix, style, side, layers);
+        return true;
+    });
+}
+
+} // namespace
+
+std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, int pixels)
+{
+    const int side = std::max(pixels, 1);
+    std::optional<QImage> image = blankBand(matrix, style, side, 0, side);
+    if (!image)
+        return std::nullopt;
+    // Large bitmaps are drawn in bands of rows on several threads at once,
+    // each into its own rows of the one bitmap. The geometry is rasterised in
+    // whole pixels, the same in any band; the logo image is not, so it is
+    // painted last over the whole bitmap, as one drawing would paint it.
+    const int parts = partsFor(qint64(side) * side);
+    uchar *bits = image->bits(); // taken once: each call may count a detach
+    const auto stride = static_cast<int>(image->bytesPerLine());
+    const SymbolLayers layers = parts > 1 ? SymbolLayers::withoutLogoImage : SymbolLayers::all;
+    std::vector<char> drawn(static_cast<std::size_t>(parts), 0);
+    runParts(parts, [&](int part) {
+        const int first = side * part / parts;
+        drawn[static_cast<std::size_t>(part)] =
+            paintRows(bits + std::ptrdiff_t(first) * stride, stride, matrix, style, side, first,
+                      side * (part + 1) / parts - first, layers);
+    });
+    if (std::find(drawn.begin(), drawn.end(), 0) != drawn.end())
+        return std::nullopt;
+    if (layers == SymbolLayers::withoutLogoImage && style.hasLogo()
+        && !paintRows(bits, stride, matrix, style, side, 0, side, SymbolLayers::logoImageOnly))
+        return std::nullopt;
+    return image;
+}
+
+std::optional<QImage> renderBand(const QRMatrix &matrix, const QRStyle &style, int pixels, int firstRow,
+                                 int rowCount)
+{
+    const int side = std::max(pixels, 1);
+    std::optional<QImage> image = blankBand(matrix, style, side, firstRow, rowCount);
+    if (!image
+        || !paintRows(image->bits(), static_cast<int>(image->bytesPerLine()), matrix, style, side, firstRow,
+                      rowCount))
         return std::nullopt;
     return image;
 }

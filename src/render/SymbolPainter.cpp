@@ -101,13 +101,11 @@ void appendPath(cairo_t *cr, const QPainterPath &path)
         cairo_close_path(cr);
 }
 
-void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, const QImage &logo,
-               bool modulesSpareThePlate)
-{
-    if (logo.isNull())
-        return;
-    const LogoPlate plate = logoPlate(layout, style);
+namespace {
 
+void paintLogoPlate(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, bool modulesSpareThePlate)
+{
+    const LogoPlate plate = logoPlate(layout, style);
     if (!style.transparentBackground || !modulesSpareThePlate) {
         cairo_save(cr);
         appendPath(cr, plate.platePath());
@@ -122,8 +120,11 @@ void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, co
         }
         cairo_restore(cr);
     }
+}
 
-    const QRectF target = plate.imageRect(QSizeF(logo.width(), logo.height()));
+void paintLogoImage(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, const QImage &logo)
+{
+    const QRectF target = logoPlate(layout, style).imageRect(QSizeF(logo.width(), logo.height()));
     // A degenerate square would put the whole context into an error state,
     // and so would one so small that scaling the image to it underflows to
     // nothing (a logo scale of 5e-324): below a thousandth of a pixel or
@@ -150,6 +151,17 @@ void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, co
                                  prepared.reduced ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_BEST);
     cairo_paint(cr);
     cairo_restore(cr);
+}
+
+} // namespace
+
+void paintLogo(cairo_t *cr, const QRStyle &style, const RenderLayout &layout, const QImage &logo,
+               bool modulesSpareThePlate)
+{
+    if (logo.isNull())
+        return;
+    paintLogoPlate(cr, style, layout, modulesSpareThePlate);
+    paintLogoImage(cr, style, layout, logo);
 }
 
 namespace {
@@ -185,12 +197,18 @@ bool paintInkCoverage(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style,
     return setAside.dotCentres.empty() && setAside.cores.isEmpty();
 }
 
-void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side)
+void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side, SymbolLayers layers)
 {
     cairo_save(cr);
     enterDrawingSpace(cr, side);
 
     const RenderLayout layout = squareLayout(matrix, style, side);
+    if (layers == SymbolLayers::logoImageOnly) {
+        if (const std::optional<QImage> logo = decodeLogo(style); logo && !logo->isNull())
+            paintLogoImage(cr, style, layout, *logo);
+        cairo_restore(cr);
+        return;
+    }
 
     if (!style.transparentBackground) {
         setSourceColor(cr, style.background);
@@ -218,8 +236,11 @@ void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, doub
                  [&](cairo_t *context) { return addOutline(context, matrix, style, layout); });
     cairo_restore(cr);
 
-    if (logo)
-        paintLogo(cr, style, layout, *logo, cutOut);
+    if (logo && !logo->isNull()) {
+        paintLogoPlate(cr, style, layout, cutOut);
+        if (layers == SymbolLayers::all)
+            paintLogoImage(cr, style, layout, *logo);
+    }
 
     cairo_restore(cr);
 }

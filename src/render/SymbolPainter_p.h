@@ -40,12 +40,23 @@ DeviceColor deviceColor(const RGBAColor &color);
 /// has no logo or its bytes do not decode to an image of at least 1x1 pixel.
 std::optional<QImage> decodeLogo(const QRStyle &style);
 
+/// What paintSymbol paints. The logo image is the topmost layer, so painting
+/// all but it and then it alone gives what painting all gives; the image is
+/// the one layer whose pixels depend on where a band of rows starts (cairo
+/// samples it through a transformation rounded to fixed point).
+enum class SymbolLayers {
+    all,
+    withoutLogoImage,
+    logoImageOnly,
+};
+
 /// Paints the styled symbol filling the square (0, 0, side, side) of the
 /// context's current user space, whose y axis points down (cairo's own
 /// orientation); `side` is in the context's units (pixels or points), > 0.
 /// The matrix must be a square grid (modules.size() == size * size, size >= 1).
 /// Leaves the context's state as it found it.
-void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side);
+void paintSymbol(cairo_t *cr, const QRMatrix &matrix, const QRStyle &style, double side,
+                 SymbolLayers layers = SymbolLayers::all);
 
 /// What paintSymbol draws of the modules and eyes of a style in one flat ink
 /// without a logo, as coverage alone: opaque black, partly covered pixels

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include <cairo.h>
 
 #include <climits>
@@ -331,6 +333,48 @@ TEST(RasterRender, LogoThatDoesNotDecodeIsLeftOut)
             withLogo.logoData = bytes;
             EXPECT_EQ(renderImage(matrix, withLogo, 290), expected);
         }
+    }
+}
+
+// Large bitmaps are drawn in bands on several threads; every pixel must be
+// the one a single drawing of the whole bitmap gives, the logo's too (cairo
+// samples it slightly differently in a band that starts lower down).
+TEST(RasterRender, BitmapsDrawnInPartsAreOneDrawing)
+{
+    const QRMatrix matrix = test::smallSymbol();
+    // A logo whose neighbouring pixels all differ, so that any change in
+    // where it is sampled shows.
+    QImage shades(256, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < shades.height(); ++y)
+        for (int x = 0; x < shades.width(); ++x)
+            shades.setPixel(x, y, qRgba(x, y, (x * 7 + y * 13) % 256, 255 - y / 2));
+    QByteArray logo;
+    QBuffer buffer(&logo);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(shades.save(&buffer, "PNG"));
+    struct Row {
+        const char *name;
+        bool gradient, transparent, withLogo;
+        int pixels;
+    };
+    const Row rows[] = {
+        {"gradient", true, false, false, 1024},
+        {"gradient with logo", true, false, true, 1024},
+        {"transparent with logo", false, true, true, 1001},
+        {"transparent gradient with logo", true, true, true, 1537},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QRStyle style;
+        style.moduleShape = ModuleShape::rounded;
+        style.gradientEnabled = row.gradient;
+        style.transparentBackground = row.transparent;
+        if (row.withLogo)
+            style.logoData = logo;
+        const std::optional<QImage> parts = renderImage(matrix, style, row.pixels);
+        const std::optional<QImage> whole = renderBand(matrix, style, row.pixels, 0, row.pixels);
+        ASSERT_TRUE(parts && whole);
+        EXPECT_TRUE(*parts == *whole);
     }
 }
 
