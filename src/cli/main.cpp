@@ -7,8 +7,16 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+
 int main(int argc, char **argv)
 {
+    // The version needs neither the application object nor translations, so
+    // it is told before they are set up. Should standard output refuse it,
+    // the full path below tries again and reports why in the user's language.
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0
+        && !velmora::writeStandardOutput(QByteArrayLiteral("velmora-cli " VELMORA_VERSION "\n")))
+        return 0;
     velmora::silenceLibraryNotes();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
