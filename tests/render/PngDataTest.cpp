@@ -20,6 +20,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <memory>
 #include <random>
 
 namespace velmora {
@@ -185,9 +186,15 @@ TEST(PngData, LargeTrueColourImagesReadBackExactly)
 TEST(PngData, DeflateStreamsJoinIntoOne)
 {
     std::mt19937 random(7);
-    libdeflate_compressor *compressor = libdeflate_alloc_compressor(5);
-    ASSERT_TRUE(compressor);
+    // The fastest, the default and a near-optimal level parse differently.
+    const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)> compressors[] = {
+        {libdeflate_alloc_compressor(1), libdeflate_free_compressor},
+        {libdeflate_alloc_compressor(5), libdeflate_free_compressor},
+        {libdeflate_alloc_compressor(10), libdeflate_free_compressor},
+    };
+    int level = 0;
     const auto rawDeflate = [&](const std::vector<std::uint8_t> &data) {
+        libdeflate_compressor *compressor = compressors[level % 3].get();
         std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor, data.size()));
         out.resize(libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size()));
         return out;
@@ -205,6 +212,7 @@ TEST(PngData, DeflateStreamsJoinIntoOne)
     for (int trial = 0; trial < 60; ++trial) {
         SCOPED_TRACE(testing::Message() << "trial " << trial);
         const int parts = 2 + trial % 3;
+        level = trial / 4;
         std::vector<std::uint8_t> joined, whole;
         for (int part = 0; part < parts; ++part) {
             const std::size_t size = random() % (trial % 4 == 3 ? 400000 : 300);
@@ -238,7 +246,6 @@ TEST(PngData, DeflateStreamsJoinIntoOne)
     longer.push_back(0);
     EXPECT_FALSE(appendAsNotFinal(out, longer.data(), longer.size()));
     EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3}));
-    libdeflate_free_compressor(compressor);
 }
 
 /// A 21 x 16 image (rows not a whole number of bytes at low bit depths)
