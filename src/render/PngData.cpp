@@ -557,8 +557,8 @@ private:
     std::vector<std::uint8_t> row_, previous_;
 };
 
-/// A run of an image's rows, filtered and compressed on its own into a raw
-/// deflate stream.
+/// A run of an image's rows, filtered and compressed on its own into raw
+/// deflate blocks, the last marked final only for the image's last rows.
 struct CompressedRows {
     std::vector<std::uint8_t> deflate; ///< empty on failure
     std::uint32_t adler = 1;           ///< Adler-32 of the filtered rows
@@ -568,6 +568,8 @@ struct CompressedRows {
 CompressedRows compressRows(const QImage &straight, int first, int last, bool withAlpha, Filter filter,
                             int level)
 {
+    // Rows before the last are made ready to be followed here, on the part's
+    // own thread, rather than when the parts are joined.
     CompressedRows result;
     TrueColorRows rows(straight.width(), withAlpha, filter);
     const std::size_t rowBytes = static_cast<std::size_t>(straight.width()) * (withAlpha ? 4 : 3) + 1;
@@ -588,7 +590,10 @@ CompressedRows compressRows(const QImage &straight, int first, int last, bool wi
     if (!out)
         return result;
     const std::size_t size = libdeflate_deflate_compress(compressor, raw.data(), raw.size(), out.get(), bound);
-    result.deflate.assign(out.get(), out.get() + size);
+    if (last == straight.height())
+        result.deflate.assign(out.get(), out.get() + size);
+    else if (!appendAsNotFinal(result.deflate, out.get(), size))
+        return result;
     result.adler = libdeflate_adler32(1, raw.data(), raw.size());
     result.filteredSize = raw.size();
     return result;
@@ -598,10 +603,9 @@ CompressedRows compressRows(const QImage &straight, int first, int last, bool wi
 /// compressed at once on pool threads by libdeflate, several times faster
 /// than zlib at the same ratio, and joined into one stream; only the first
 /// row of each part cannot refer back to the rows above it.
-std::vector<std::uint8_t> compressImage(const QImage &straight, bool withAlpha, Filter filter, int level)
+std::vector<std::uint8_t> compressImage(const QImage &straight, bool withAlpha, Filter filter, int level, int parts)
 {
     const int height = straight.height();
-    const int parts = partsFor(qint64(straight.width()) * height);
     std::vector<CompressedRows> compressed(static_cast<std::size_t>(parts));
     runParts(parts, [&](int part) {
         compressed[static_cast<std::size_t>(part)] =
@@ -621,12 +625,7 @@ std::vector<std::uint8_t> compressImage(const QImage &straight, bool withAlpha, 
         const CompressedRows &rows = compressed[static_cast<std::size_t>(part)];
         if (rows.deflate.empty())
             return {};
-        if (part + 1 < parts) {
-            if (!appendAsNotFinal(stream, rows.deflate.data(), rows.deflate.size()))
-                return {};
-        } else {
-            stream.insert(stream.end(), rows.deflate.begin(), rows.deflate.end());
-        }
+        stream.insert(stream.end(), rows.deflate.begin(), rows.deflate.end());
         adler = static_cast<std::uint32_t>(adler32_combine(adler, rows.adler, static_cast<z_off_t>(rows.filteredSize)));
     }
     const std::size_t end = stream.size();
@@ -661,7 +660,10 @@ std::optional<QByteArray> encodeTrueColor(const Bands &bands, bool withAlpha, bo
         });
         if (!made || straight.isNull())
             return std::nullopt;
-        stream = compressImage(straight, withAlpha, encoding.trueColorFilter, level);
+        const int parts = partsFor(qint64(bands.width) * bands.height);
+        stream = compressImage(straight, withAlpha, encoding.trueColorFilter, level, parts);
+        if (stream.empty() && parts > 1) // a part that could not be joined: at once, then
+            stream = compressImage(straight, withAlpha, encoding.trueColorFilter, level, 1);
     } else {
         StreamedRows sink(1);
         TrueColorRows rows(bands.width, withAlpha, encoding.trueColorFilter);
