@@ -648,7 +648,7 @@ std::optional<QByteArray> encodeTrueColor(const Bands &bands, bool withAlpha, bo
     };
     std::vector<std::uint8_t> stream;
     if (singleBand) {
-        // Level 5 gave the bytes of level 6 in a ninth less time; above 4
+        // Level 5 gave the bytes of level 6 in an eighth less time; above 4
         // million pixels level 4 took a quarter less time for a twentieth more.
         const int level = encoding.level > 0                                      ? std::min(encoding.level, 12)
                           : qint64(bands.width) * bands.height <= 4 * 1024 * 1024 ? 5
