@@ -1271,22 +1271,34 @@ TEST_F(MainWindowTest, EveryPickerShowsItsLongestEntryWhole)
     chooseKind(PayloadKind::wifi);
     QApplication::processEvents();
     auto *form = child<QWidget>(editor(), "codeEditor.form");
-    const auto pickers = form->findChildren<QComboBox *>();
-    int checked = 0;
-    for (QComboBox *picker : pickers) {
-        if (!picker->isVisible())
-            continue;
-        SCOPED_TRACE(picker->objectName().toStdString());
-        // A picker as wide as its longest entry, in the same style and font.
-        QComboBox whole;
-        whole.setFont(picker->font());
-        whole.setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        for (int i = 0; i < picker->count(); ++i)
-            whole.addItem(picker->itemIcon(i), picker->itemText(i));
-        EXPECT_GE(picker->width(), whole.sizeHint().width());
-        ++checked;
-    }
-    EXPECT_GE(checked, 5) << "kind, security, modules, corners, correction";
+    auto *output = child<QWidget>(editor(), "codeEditor.output");
+    const auto expectWhole = [&] {
+        int checked = 0;
+        for (QWidget *column : {form, output}) {
+            for (QComboBox *picker : column->findChildren<QComboBox *>()) {
+                if (!picker->isVisible())
+                    continue;
+                SCOPED_TRACE(picker->objectName().toStdString());
+                // A picker as wide as its longest entry, in the same style and font.
+                QComboBox whole;
+                whole.setFont(picker->font());
+                whole.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                for (int i = 0; i < picker->count(); ++i)
+                    whole.addItem(picker->itemIcon(i), picker->itemText(i));
+                EXPECT_GE(picker->width(), whole.sizeHint().width());
+                ++checked;
+            }
+        }
+        return checked;
+    };
+    EXPECT_GE(expectWhole(), 7) << "kind, security, modules, corners, correction, size, unit";
+
+    // Printed sizes bring the resolution picker, and the sizes change.
+    auto *unit = child<QComboBox>(*output, "unitPicker");
+    unit->setCurrentIndex(unit->findText(QStringLiteral("mm")));
+    emit unit->activated(unit->currentIndex());
+    QApplication::processEvents();
+    EXPECT_GE(expectWhole(), 8) << "and the resolution";
 }
 
 TEST_F(MainWindowTest, ContentFormIsOnlyAsTallAsTheShownKind)
