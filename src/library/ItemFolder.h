@@ -333,7 +333,11 @@ private:
             return;
         migrateItems<Item>(m_directory, folder);
         if (m_directory != folder) {
-            // A read of the old folder under way is of no use any more.
+            // A read of the old folder under way is of no use any more: it
+            // stops early rather than keep the one reader thread from the new
+            // folder, and later reads get a stop flag of their own.
+            m_stopReading->store(true);
+            m_stopReading = std::make_shared<std::atomic_bool>(false);
             ++m_readGeneration;
             m_reading = false;
             m_readAgain = false;
