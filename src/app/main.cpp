@@ -6,42 +6,38 @@
 #include "app/SingleInstance.h"
 #include "app/VelmoraApp.h"
 #include "base/Translations.h"
+#include "kit/LazyPngIcon.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QIcon>
 #include <QImageReader>
-#include <QPixmap>
 #include <QThreadPool>
 #include <QTimer>
 
-namespace {
+#include <fontconfig/fontconfig.h>
 
-/// The app's own icon, read by Qt's built-in PNG reader. Left to guess the
-/// format, Qt loads every image-format plugin to ask each whether it reads
-/// the file, which cost about a tenth of the start-up.
-QIcon bundledIcon()
-{
-    QImageReader reader(QStringLiteral(":/icons/velmora.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
-}
-
-} // namespace
+#include <thread>
 
 int main(int argc, char **argv)
 {
+    // The first widget to measure text makes Qt read the fontconfig set-up,
+    // about a tenth of the start-up. It is read on a second thread while the
+    // application object and the stores are made, and the window waits for
+    // it. (A --help or --version that exits meanwhile leaves it unfinished,
+    // harmlessly: it only reads files.)
+    std::jthread fontSetup([] { FcInit(); });
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    QGuiApplication::setWindowIcon(bundledIcon());
+    QGuiApplication::setWindowIcon(velmora::lazyPngIcon(QStringLiteral(":/icons/velmora.png")));
     // The first image read that guesses its format loads every image-format
-    // plugin (the style's clear-button icon is one); load them on a worker
-    // thread while the window is being built instead of in its way.
+    // plugin (the style's icons for the menu bar and the clear buttons are
+    // read so); load them on a worker thread while the window is being built
+    // instead of in its way.
     QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
     velmora::installTranslations();
 
@@ -75,6 +71,7 @@ int main(int argc, char **argv)
     if (velmora::SingleInstance::handOver(socketPath, files))
         return 0;
 
+    fontSetup.join();
     velmora::VelmoraApp velmora(QCoreApplication::applicationVersion());
     velmora::MainWindow *window = velmora.window();
     velmora::DesktopFiles desktopFiles(window->content(), velmora.store(), velmora.styleStore(), window);

@@ -1,6 +1,8 @@
 // Symbol icons draw something for every name the app uses, in the palette's
-// text colour; the panel header shows its title in upper case with an accessory.
+// text colour; the panel header shows its title in upper case with an
+// accessory; an icon read from a PNG only when drawn gives the file's pixels.
 
+#include "kit/LazyPngIcon.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
 
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -119,4 +122,26 @@ TEST(PanelHeaderWidget, UpperCaseTitleAndTrailingAccessory)
     EXPECT_TRUE(first.isNull()) << "a replaced accessory is deleted";
     header.setAccessory(nullptr);
     EXPECT_EQ(header.accessory(), nullptr);
+}
+
+TEST(LazyPngIcon, GivesTheFilesPixelsNeverLargerThanTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("icon.png"));
+    QImage drawn(48, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            drawn.setPixel(x, y, qRgb(x * 5, y * 7, 200));
+    ASSERT_TRUE(drawn.save(path, "PNG"));
+
+    const QIcon icon = lazyPngIcon(path);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(48, 32)});
+    // Asked for more than the file holds: the file's own pixels.
+    const QImage whole = icon.pixmap(QSize(96, 96)).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(whole, drawn);
+    // Asked for less: scaled down, keeping the proportions.
+    EXPECT_EQ(icon.pixmap(QSize(24, 24)).size(), QSize(24, 16));
+
+    EXPECT_TRUE(lazyPngIcon(dir.filePath(QStringLiteral("missing.png"))).isNull());
 }
