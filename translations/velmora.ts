@@ -652,6 +652,10 @@
         <source>the update feed holds no release.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the network part cannot be loaded (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VelmoraCli</name>

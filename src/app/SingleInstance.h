@@ -2,13 +2,13 @@
 
 // One Velmora window per library: a second start hands the files it was given
 // to the running window through a local socket and ends, instead of opening
-// the same library twice.
+// the same library twice. The socket is a plain Unix-domain one: QtNetwork's
+// local sockets would map the network stack (TLS, proxy and Kerberos
+// libraries) into every start for a few bytes.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-class QLocalServer;
 
 namespace velmora {
 
@@ -26,6 +26,7 @@ public:
     static bool handOver(const QString &socketPath, const QStringList &files, int timeoutMs = 3000);
 
     explicit SingleInstance(const QString &socketPath, QObject *parent = nullptr);
+    ~SingleInstance() override;
 
     /// Starts answering on the socket, replacing one a crashed instance left
     /// behind; false when that fails (the app then runs on alone).
@@ -36,8 +37,12 @@ signals:
     void filesReceived(const QStringList &files);
 
 private:
+    void acceptWaiting();
+    void serve(int client);
+
     QString m_socketPath;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    quint64 m_socketInode = 0; ///< of the socket file this instance made
 };
 
 } // namespace velmora

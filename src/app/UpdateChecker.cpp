@@ -1,9 +1,6 @@
 #include "app/UpdateChecker.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSettings>
 #include <QTimer>
 
@@ -43,7 +40,6 @@ QString UpdateCheckResult::message() const
 UpdateChecker::UpdateChecker(QString installedVersion, QObject *parent)
     : QObject(parent)
     , m_installedVersion(std::move(installedVersion))
-    , m_network(new QNetworkAccessManager(this))
 {
 }
 
@@ -79,45 +75,39 @@ void UpdateChecker::checkNow()
 
 void UpdateChecker::start(bool userInitiated)
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
+    if (m_download) {
+        m_download->disconnect(this);
+        QMetaObject::invokeMethod(m_download, "abort");
+        m_download = nullptr;
     }
-    const QUrl url = feedUrl();
-    if (url.isEmpty()) {
-        UpdateCheckResult result;
-        result.outcome = UpdateCheckResult::Outcome::noFeed;
-        result.installedVersion = m_installedVersion;
-        // Delivered from the event loop like every other result.
-        QTimer::singleShot(0, this, [this, result, userInitiated] {
-            emit checkFinished(result, userInitiated);
-        });
-        return;
-    }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(requestTimeoutMs);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Velmora/%1").arg(m_installedVersion));
-    QNetworkReply *reply = m_network->get(request);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, userInitiated] { finish(reply, userInitiated); });
-}
-
-void UpdateChecker::finish(QNetworkReply *reply, bool userInitiated)
-{
-    reply->deleteLater();
-    if (m_reply == reply)
-        m_reply = nullptr;
-
     UpdateCheckResult result;
     result.installedVersion = m_installedVersion;
-    if (reply->error() != QNetworkReply::NoError) {
+    const QUrl url = feedUrl();
+    if (!url.isEmpty()) {
+        QString why;
+        m_download = startFeedDownload(
+            url, QStringLiteral("Velmora/%1").arg(m_installedVersion), requestTimeoutMs, this,
+            [this, userInitiated](const FeedDownloadResult &download) { finish(download, userInitiated); },
+            &why);
+        if (m_download)
+            return;
         result.outcome = UpdateCheckResult::Outcome::failed;
-        result.errorText = reply->errorString();
+        result.errorText = UpdateCheckerText::tr("the network part cannot be loaded (%1).").arg(why);
+    }
+    // Delivered from the event loop like every other result.
+    QTimer::singleShot(0, this, [this, result, userInitiated] { emit checkFinished(result, userInitiated); });
+}
+
+void UpdateChecker::finish(const FeedDownloadResult &download, bool userInitiated)
+{
+    m_download = nullptr;
+    UpdateCheckResult result;
+    result.installedVersion = m_installedVersion;
+    if (!download.errorText.isEmpty()) {
+        result.outcome = UpdateCheckResult::Outcome::failed;
+        result.errorText = download.errorText;
     } else {
-        result.newest = newestRelease(reply->readAll());
+        result.newest = newestRelease(download.body);
         if (!result.newest) {
             result.outcome = UpdateCheckResult::Outcome::failed;
             result.errorText = UpdateCheckerText::tr("the update feed holds no release.");

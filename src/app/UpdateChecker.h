@@ -6,6 +6,7 @@
 // packages and a check only reports the installed version. Requests run on
 // the event loop and never block the UI.
 
+#include "app/FeedDownload.h"
 #include "app/ReleaseFeed.h"
 
 #include <QDateTime>
@@ -14,9 +15,6 @@
 #include <QUrl>
 
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace velmora {
 
@@ -50,7 +48,7 @@ public:
     /// Checks now; a check already under way is restarted.
     void checkNow();
 
-    bool isChecking() const { return !m_reply.isNull(); }
+    bool isChecking() const { return !m_download.isNull(); }
 
 signals:
     /// `userInitiated` is false for the launch check, which should only speak
@@ -59,11 +57,10 @@ signals:
 
 private:
     void start(bool userInitiated);
-    void finish(QNetworkReply *reply, bool userInitiated);
+    void finish(const FeedDownloadResult &download, bool userInitiated);
 
     QString m_installedVersion;
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<QObject> m_download;
 };
 
 } // namespace velmora

@@ -1,13 +1,10 @@
 #include "cli/CliCommands.h"
 
+#include "base/Modules.h"
 #include "cli/CliOutput.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
-
-#include <dlfcn.h>
 
 namespace velmora {
 
@@ -43,27 +40,12 @@ const char *moduleFileName(DrawModule module)
 std::vector<CliCommand> loadCommands(DrawModule which)
 {
     std::vector<CliCommand> loaded;
-    const QString here = QCoreApplication::applicationDirPath() + u'/';
-    const QString file = QString::fromLatin1(moduleFileName(which));
-    const QStringList candidates{here + file,
-                                 here + QStringLiteral(VELMORA_CLI_MODULE_DIR "/") + file};
     QString why;
-    for (const QString &path : candidates) {
-        // Lazily bound: of the module's calls into the libraries that do not
-        // bind at load time themselves, an export makes few, so most are
-        // never looked up.
-        void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
-        if (!module) {
-            if (why.isEmpty() || QFileInfo::exists(path))
-                why = QString::fromLocal8Bit(::dlerror());
-            continue;
-        }
-        using Entry = void (*)(std::vector<CliCommand> *);
-        if (const auto entry = reinterpret_cast<Entry>(::dlsym(module, "velmoraDrawCommands"))) {
-            entry(&loaded);
-            return loaded; // the module stays loaded until the process ends
-        }
-        why = QString::fromLocal8Bit(::dlerror());
+    using Entry = void (*)(std::vector<CliCommand> *);
+    if (const auto entry = reinterpret_cast<Entry>(
+            moduleSymbol(QString::fromLatin1(moduleFileName(which)), "velmoraDrawCommands", &why))) {
+        entry(&loaded);
+        return loaded;
     }
     printMessage(QCoreApplication::translate("VelmoraCli", "cannot load the drawing commands: %1")
                      .arg(why));

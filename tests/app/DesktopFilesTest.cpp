@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -213,6 +214,29 @@ TEST(SingleInstance, ASecondStartHandsItsFilesToTheFirst)
     EXPECT_TRUE(accepted);
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0][0].toStringList(), handed);
+    // Only the user may connect.
+    EXPECT_EQ(QFileInfo(socket).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    // A request past the size limit is dropped, and the next one is heard.
+    bool oversizedAccepted = true;
+    std::thread flood([&] {
+        oversizedAccepted = SingleInstance::handOver(socket, {QString(600 * 1024, u'x'), QString(600 * 1024, u'y')}, 3000);
+    });
+    QTest::qWait(50);
+    second = std::thread([&] { accepted = SingleInstance::handOver(socket, {}); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 5000));
+    second.join();
+    flood.join();
+    EXPECT_FALSE(oversizedAccepted);
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received[1][0].toStringList(), QStringList());
+
+    // No socket can have a path this long; neither side pretends.
+    const QString tooLong = runtime.filePath(QString(120, u's'));
+    EXPECT_FALSE(SingleInstance::handOver(tooLong, {}, 500));
+    EXPECT_FALSE(SingleInstance(tooLong).listen());
 
     // A socket left behind by a crashed instance is taken over.
     SingleInstance crashedLeftover(runtime.filePath(QStringLiteral("stale.socket")));

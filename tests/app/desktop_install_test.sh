@@ -17,6 +17,10 @@ for f in bin/velmora bin/velmora-cli share/applications/velmora.desktop \
          share/mime/packages/velmora.xml share/icons/hicolor/scalable/apps/velmora.svg; do
     [ -e "$prefix/$f" ] || fail "cmake --install did not install $f"
 done
+# The modules loaded on demand sit where the programs look for them.
+for module in velmora-net.so velmora-cli-draw.so velmora-cli-scan.so; do
+    [ -n "$(find "$prefix" -path "*/velmora/$module")" ] || fail "cmake --install did not install $module"
+done
 desktop-file-validate "$prefix/share/applications/velmora.desktop" || fail "the installed .desktop file does not validate"
 grep -qx 'Exec=velmora %F' "$prefix/share/applications/velmora.desktop" || fail "Exec does not take files"
 grep -qx 'MimeType=application/x-velmora-code;application/x-velmora-style;' \
