@@ -3,9 +3,12 @@
 //
 // BM_ProcessStartup runs whole processes, as a user starts them: the bare
 // window (this program again, with --bare-window: a QApplication shows one
-// empty window and quits once it is shown) and velmora --quit-when-started
-// over the library (its own data, settings and runtime folders, offscreen).
-// Wall time from start to exit; the target is velmora at most 2x the bare window.
+// empty window and quits once it is shown), the same from bare_qt_window,
+// which links QtWidgets alone where this program maps every library of
+// Velmora's, and velmora --quit-when-started over the library (its own data,
+// settings and runtime folders, offscreen). Wall time from start to exit; the
+// target is velmora at most 2x the bare window. ratio_to_minimal_qt is the
+// stricter figure: what Velmora's own libraries cost is on velmora's side.
 //
 // BM_FirstWindow stays in one process and times the part that depends on the
 // library. One iteration builds what the application builds before its window shows
@@ -160,29 +163,36 @@ double processMilliseconds(const QString &program, const QStringList &arguments)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Interleaved, so both see the same machine: bare window, velmora, bare ...
+// Interleaved, so all see the same machine: bare window, minimal Qt, velmora, bare ...
 void BM_ProcessStartup(benchmark::State &state)
 {
     libraryFolder();
     QDir(home().path()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(home().filePath(QStringLiteral("runtime")), QFileDevice::Permissions(0x7700));
     const QString self = QCoreApplication::applicationFilePath();
+    const QStringList windowSize{QString::number(MainWindow::defaultSize.width()),
+                                 QString::number(MainWindow::defaultSize.height())};
     std::vector<double> bare;
+    std::vector<double> minimal;
     std::vector<double> velmora;
     for (auto _ : state) {
         const double bareMs = processMilliseconds(self, {QStringLiteral("--bare-window")});
+        const double minimalMs = processMilliseconds(QStringLiteral(BARE_QT_WINDOW_PATH), windowSize);
         const double velmoraMs = processMilliseconds(QStringLiteral(VELMORA_APP_PATH), {QStringLiteral("--quit-when-started")});
-        if (bareMs < 0 || velmoraMs < 0) {
+        if (bareMs < 0 || minimalMs < 0 || velmoraMs < 0) {
             state.SkipWithError("a process failed");
             return;
         }
         state.SetIterationTime(velmoraMs / 1000.0);
         bare.push_back(bareMs);
+        minimal.push_back(minimalMs);
         velmora.push_back(velmoraMs);
     }
     state.counters["bare_window_median_ms"] = median(bare);
+    state.counters["minimal_qt_median_ms"] = median(minimal);
     state.counters["velmora_median_ms"] = median(velmora);
     state.counters["ratio"] = median(velmora) / median(bare);
+    state.counters["ratio_to_minimal_qt"] = median(velmora) / median(minimal);
 }
 BENCHMARK(BM_ProcessStartup)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
