@@ -3,12 +3,14 @@
 //
 // BM_ProcessStartup runs whole processes, as a user starts them: the bare
 // window (this program again, with --bare-window: a QApplication shows one
-// empty window and quits once it is shown), the same from bare_qt_window,
-// which links QtWidgets alone where this program maps every library of
-// Velmora's, and velmora --quit-when-started over the library (its own data,
-// settings and runtime folders, offscreen). Wall time from start to exit; the
-// target is velmora at most 2x the bare window. ratio_to_minimal_qt is the
-// stricter figure: what Velmora's own libraries cost is on velmora's side.
+// empty window and quits once its first frame is on screen), the same from
+// bare_qt_window, which links QtWidgets alone where this program maps every
+// library of Velmora's, and velmora --quit-when-started over the library (its
+// own data, settings and runtime folders, offscreen). Each writes "first
+// frame" when its first frame is on screen. Timed: start to exit, and start
+// to first frame; the target is velmora at most 2x the bare window.
+// ratio_to_minimal_qt is the stricter figure: what Velmora's own libraries
+// cost is on velmora's side.
 //
 // BM_FirstWindow stays in one process and times the part that depends on the
 // library. One iteration builds what the application builds before its window shows
@@ -22,6 +24,7 @@
 // bare window's median (target: at most 2 with loading:1).
 
 #include "BenchFixtures.h"
+#include "FirstFrameWindow.h"
 
 #include "app/CommandBus.h"
 #include "app/MainWindow.h"
@@ -43,6 +46,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -144,7 +148,14 @@ BENCHMARK(BM_FirstWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-double processMilliseconds(const QString &program, const QStringList &arguments)
+/// Milliseconds from a process's start to its first frame ("first frame" on
+/// its standard output) and to its exit; nothing when it failed.
+struct ProcessTimes {
+    double firstFrame = 0;
+    double exit = 0;
+};
+
+std::optional<ProcessTimes> processTimes(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -158,12 +169,32 @@ double processMilliseconds(const QString &program, const QStringList &arguments)
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
+    ProcessTimes times;
+    while (times.firstFrame == 0) {
+        if (!process.canReadLine() && !process.waitForReadyRead(60000))
+            return std::nullopt;
+        while (process.canReadLine() && times.firstFrame == 0)
+            if (process.readLine() == "first frame\n")
+                times.firstFrame = double(clock.nsecsElapsed()) / 1e6;
+    }
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return -1;
-    return double(clock.nsecsElapsed()) / 1e6;
+        return std::nullopt;
+    times.exit = double(clock.nsecsElapsed()) / 1e6;
+    return times;
 }
 
-// Interleaved, so all see the same machine: bare window, minimal Qt, velmora, bare ...
+struct Medians {
+    std::vector<double> firstFrame;
+    std::vector<double> exit;
+    void add(const ProcessTimes &times)
+    {
+        firstFrame.push_back(times.firstFrame);
+        exit.push_back(times.exit);
+    }
+};
+
+// Interleaved, so all see the same machine: bare window, minimal Qt, velmora,
+// bare ... Both the whole process (start to exit) and its first frame.
 void BM_ProcessStartup(benchmark::State &state)
 {
     libraryFolder();
@@ -172,38 +203,41 @@ void BM_ProcessStartup(benchmark::State &state)
     const QString self = QCoreApplication::applicationFilePath();
     const QStringList windowSize{QString::number(MainWindow::defaultSize.width()),
                                  QString::number(MainWindow::defaultSize.height())};
-    std::vector<double> bare;
-    std::vector<double> minimal;
-    std::vector<double> velmora;
+    Medians bare;
+    Medians minimal;
+    Medians velmora;
     for (auto _ : state) {
-        const double bareMs = processMilliseconds(self, {QStringLiteral("--bare-window")});
-        const double minimalMs = processMilliseconds(QStringLiteral(BARE_QT_WINDOW_PATH), windowSize);
-        const double velmoraMs = processMilliseconds(QStringLiteral(VELMORA_APP_PATH), {QStringLiteral("--quit-when-started")});
-        if (bareMs < 0 || minimalMs < 0 || velmoraMs < 0) {
+        const auto bareTimes = processTimes(self, {QStringLiteral("--bare-window")});
+        const auto minimalTimes = processTimes(QStringLiteral(BARE_QT_WINDOW_PATH), windowSize);
+        const auto velmoraTimes = processTimes(QStringLiteral(VELMORA_APP_PATH), {QStringLiteral("--quit-when-started")});
+        if (!bareTimes || !minimalTimes || !velmoraTimes) {
             state.SkipWithError("a process failed");
             return;
         }
-        state.SetIterationTime(velmoraMs / 1000.0);
-        bare.push_back(bareMs);
-        minimal.push_back(minimalMs);
-        velmora.push_back(velmoraMs);
+        state.SetIterationTime(velmoraTimes->exit / 1000.0);
+        bare.add(*bareTimes);
+        minimal.add(*minimalTimes);
+        velmora.add(*velmoraTimes);
     }
-    state.counters["bare_window_median_ms"] = median(bare);
-    state.counters["minimal_qt_median_ms"] = median(minimal);
-    state.counters["velmora_median_ms"] = median(velmora);
-    state.counters["ratio"] = median(velmora) / median(bare);
-    state.counters["ratio_to_minimal_qt"] = median(velmora) / median(minimal);
+    state.counters["bare_window_median_ms"] = median(bare.exit);
+    state.counters["minimal_qt_median_ms"] = median(minimal.exit);
+    state.counters["velmora_median_ms"] = median(velmora.exit);
+    state.counters["ratio"] = median(velmora.exit) / median(bare.exit);
+    state.counters["ratio_to_minimal_qt"] = median(velmora.exit) / median(minimal.exit);
+    state.counters["first_frame_ms"] = median(velmora.firstFrame);
+    state.counters["first_frame_ratio"] = median(velmora.firstFrame) / median(bare.firstFrame);
+    state.counters["first_frame_ratio_to_minimal_qt"] = median(velmora.firstFrame) / median(minimal.firstFrame);
 }
 BENCHMARK(BM_ProcessStartup)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-/// The baseline process: one empty window of the main window's size, shown.
+/// The baseline process: one empty window of the main window's size, shown
+/// and painted.
 int bareWindow(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
+    FirstFrameWindow window;
     window.resize(MainWindow::defaultSize);
     window.show();
-    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     return app.exec();
 }
 

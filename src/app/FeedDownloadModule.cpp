@@ -9,8 +9,8 @@
 #include <QPointer>
 
 extern "C" Q_DECL_EXPORT QObject *velmoraStartFeedDownload(const QUrl &url, const QString &userAgent,
-                                                            int timeoutMs, QObject *context,
-                                                            const velmora::FeedDownloadDone &done)
+                                                           int timeoutMs, QObject *context,
+                                                           const velmora::FeedDownloadDone &done)
 {
     // One manager, on the application's thread, living as long as the
     // application object.

@@ -21,10 +21,15 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 
 namespace velmora {
 
 namespace {
+
+/// How long a shown window that is not painted (minimised from the start)
+/// waits before it counts its first frame as shown.
+constexpr int unpaintedFirstFrameMs = 250;
 
 QAction *addCommand(QMenu *menu, const QString &name, const QString &text,
                     const QString &symbol, const QKeySequence &shortcut)
@@ -141,7 +146,24 @@ void MainWindow::showEvent(QShowEvent *event)
     m_shownOnce = true;
     // Typing goes straight into the new code's content.
     m_content->editor()->focusFirstContentField();
+    QTimer::singleShot(unpaintedFirstFrameMs, this, &MainWindow::reportFirstFrame);
     emit firstShown();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // Queued: it runs once the whole frame is painted and on screen.
+    if (m_shownOnce && !m_firstFrameReported)
+        QMetaObject::invokeMethod(this, &MainWindow::reportFirstFrame, Qt::QueuedConnection);
+}
+
+void MainWindow::reportFirstFrame()
+{
+    if (m_firstFrameReported)
+        return;
+    m_firstFrameReported = true;
+    emit firstFrameShown();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -40,12 +40,20 @@ public:
     /// The menu item with objectName `name` ("action.newCode", "action.quit" ...).
     QAction *action(const QString &name) const;
 
+    /// True once the window's first frame was on screen.
+    bool isFirstFrameShown() const { return m_firstFrameReported; }
+
 signals:
     /// Once, when the window is shown for the first time.
     void firstShown();
+    /// Once, when the window's first frame is on screen; for a window that is
+    /// shown but not painted (one that starts minimised), a moment after it
+    /// is shown.
+    void firstFrameShown();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     /// Closing asks to save unsaved work first; Cancel keeps the window.
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,9 +63,11 @@ private:
     /// Shrinks the window to the available area of its screen.
     void fitToScreen();
     void showAbout();
+    void reportFirstFrame();
 
     ContentView *m_content = nullptr;
     bool m_shownOnce = false;
+    bool m_firstFrameReported = false;
 };
 
 } // namespace velmora

@@ -17,6 +17,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdio>
+
 #include <thread>
 
 int main(int argc, char **argv)
@@ -55,8 +57,9 @@ int main(int argc, char **argv)
         QStringLiteral("files"),
         QCoreApplication::translate("main", "Codes (.velmoracode) to open, styles (.velmorastyle) to add, or an image for the logo."),
         QStringLiteral("[FILE...]"));
-    // For start-up checks that wait on the event itself: exit 0 as soon as
-    // the window showed and the start-up task finished.
+    // For start-up checks that wait on the events themselves: exit 0 as soon
+    // as the window's first frame was on screen and the start-up task
+    // finished, writing "first frame" to standard output when that frame was.
     QCommandLineOption quitWhenStarted(QStringLiteral("quit-when-started"));
     quitWhenStarted.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(quitWhenStarted);
@@ -100,12 +103,17 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(quitWhenStarted)) {
         const auto quitIfStarted = [&velmora] {
-            if (velmora.window()->isVisible() && velmora.isStartupDone())
+            if (velmora.window()->isFirstFrameShown() && velmora.isStartupDone())
                 QCoreApplication::exit(0);
         };
+        // For start-up benchmarks, which time the first frame as well.
+        QObject::connect(window, &velmora::MainWindow::firstFrameShown, &app, [quitIfStarted] {
+            std::fputs("first frame\n", stdout);
+            std::fflush(stdout);
+            quitIfStarted();
+        });
         QObject::connect(&velmora, &velmora::VelmoraApp::startupFinished, &app, quitIfStarted,
                          Qt::QueuedConnection);
-        QTimer::singleShot(0, &app, quitIfStarted);
     }
     return app.exec();
 }
