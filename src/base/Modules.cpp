@@ -1,6 +1,5 @@
 #include "base/Modules.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -11,7 +10,9 @@ namespace velmora {
 
 void *moduleSymbol(const QString &fileName, const char *symbol, QString *why)
 {
-    const QString here = QCoreApplication::applicationDirPath() + u'/';
+    // The program's own folder, also where no application object exists yet
+    // (a benchmark, a fuzzer).
+    const QString here = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path() + u'/';
     const QStringList candidates{here + fileName, here + QStringLiteral(VELMORA_MODULE_DIR "/") + fileName};
     QString reason;
     for (const QString &path : candidates) {

@@ -23,7 +23,8 @@ const QStringList drawCommandNames{QStringLiteral("export"), QStringLiteral("bat
                                    QStringLiteral("check")};
 
 /// The modules that hold the drawing commands: export alone, without the
-/// decoders; and every drawing command, with them.
+/// scan check; and every drawing command, with it (its decoders come from
+/// their own module, on the first reading).
 enum class DrawModule {
     exportOnly,
     withScanning,

@@ -1,15 +1,11 @@
 #include "render/ScanCheck.h"
 
+#include "base/Modules.h"
 #include "render/RasterRenderer.h"
+#include "render/ScanReaders.h"
 #include "symbol/MatrixReadBack.h"
 
 #include <QCoreApplication>
-
-// ZBar's C++ wrapper declares a class that ZXing's headers name as a macro,
-// so ZBar comes first. ZX_USE_UTF8 asks ZXing for its UTF-8 interface.
-#include <zbar.h>
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <array>
@@ -60,65 +56,32 @@ QImage grayOnWhite(const QImage &image)
     return gray;
 }
 
-std::optional<QByteArray> readWithZXing(const QImage &gray)
+/// The readers' entry point, from the module that holds zxing-cpp and ZBar:
+/// loaded for the first reading, so that a start that reads nothing (the
+/// window's, velmora-cli's export without --verify) never maps the decoders
+/// and the camera and image libraries below ZBar. Null when it cannot be
+/// loaded; that is said once.
+ReadQRCodeEntry readers()
 {
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return std::nullopt;
-    const ZXing::ByteArray &bytes = result.bytes();
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-std::optional<QByteArray> readWithZbar(const QImage &gray)
-{
-    // A scanner of its own per reading: ZBar's scanner keeps what it saw in
-    // earlier images, which would make a verdict depend on the order.
-    const std::unique_ptr<zbar::zbar_image_scanner_t, decltype(&zbar::zbar_image_scanner_destroy)>
-        scanner(zbar::zbar_image_scanner_create(), &zbar::zbar_image_scanner_destroy);
-    const std::unique_ptr<zbar::zbar_image_t, decltype(&zbar::zbar_image_destroy)> image(
-        zbar::zbar_image_create(), &zbar::zbar_image_destroy);
-    if (!scanner || !image)
-        return std::nullopt;
-    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    // The payload as it is, with no guess at a character set.
-    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
-
-    // ZBar wants the rows packed without padding; most widths already are.
-    const std::size_t packedSize = std::size_t(gray.width()) * gray.height();
-    std::vector<unsigned char> packed;
-    const unsigned char *pixels = gray.constBits();
-    if (gray.bytesPerLine() != gray.width()) {
-        packed.resize(packedSize);
-        for (int y = 0; y < gray.height(); ++y)
-            std::copy_n(gray.constScanLine(y), gray.width(), packed.data() + std::size_t(y) * gray.width());
-        pixels = packed.data();
-    }
-    zbar::zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
-    zbar::zbar_image_set_size(image.get(), unsigned(gray.width()), unsigned(gray.height()));
-    zbar::zbar_image_set_data(image.get(), pixels, packedSize, nullptr);
-    if (zbar::zbar_scan_image(scanner.get(), image.get()) <= 0)
-        return std::nullopt;
-    for (const zbar::zbar_symbol_t *symbol = zbar::zbar_image_first_symbol(image.get()); symbol;
-         symbol = zbar::zbar_symbol_next(symbol)) {
-        if (zbar::zbar_symbol_get_type(symbol) != zbar::ZBAR_QRCODE)
-            continue;
-        return QByteArray(zbar::zbar_symbol_get_data(symbol),
-                          qsizetype(zbar::zbar_symbol_get_data_length(symbol)));
-    }
-    return std::nullopt;
+    static const ReadQRCodeEntry entry = [] {
+        QString why;
+        const auto found = reinterpret_cast<ReadQRCodeEntry>(
+            moduleSymbol(QStringLiteral("velmora-readers.so"), "velmoraReadQRCode", &why));
+        if (!found)
+            qWarning("The QR readers cannot be loaded, so no scan check can run: %s", qPrintable(why));
+        return found;
+    }();
+    return entry;
 }
 
 std::optional<QByteArray> readGray(ScanReader reader, const QImage &gray)
 {
     if (gray.isNull() || gray.width() < 1 || gray.height() < 1)
         return std::nullopt;
-    return reader == ScanReader::zxing ? readWithZXing(gray) : readWithZbar(gray);
+    QByteArray bytes;
+    if (const ReadQRCodeEntry read = readers(); read && read(reader, gray, &bytes))
+        return bytes;
+    return std::nullopt;
 }
 
 // A separable Gaussian blur of a grayscale image, edges clamped.
@@ -199,7 +162,8 @@ std::optional<ScanCheckResult> scanCheck(const QImage &exportImage, const QRMatr
                                          const QRStyle &style, const QByteArray &expected,
                                          const std::atomic<bool> *cancelled)
 {
-    if (exportImage.isNull() || isCancelled(cancelled))
+    // Without the readers there is no verdict, rather than a false "does not read".
+    if (exportImage.isNull() || isCancelled(cancelled) || !readers())
         return std::nullopt;
     const std::optional<QImage> far = farAwayImage(matrix, style);
     if (!far)

@@ -18,7 +18,7 @@ for f in bin/velmora bin/velmora-cli share/applications/velmora.desktop \
     [ -e "$prefix/$f" ] || fail "cmake --install did not install $f"
 done
 # The modules loaded on demand sit where the programs look for them.
-for module in velmora-net.so velmora-cli-draw.so velmora-cli-scan.so; do
+for module in velmora-net.so velmora-readers.so velmora-cli-draw.so velmora-cli-scan.so; do
     [ -n "$(find "$prefix" -path "*/velmora/$module")" ] || fail "cmake --install did not install $module"
 done
 desktop-file-validate "$prefix/share/applications/velmora.desktop" || fail "the installed .desktop file does not validate"
