@@ -1,6 +1,7 @@
 #include "app/EncodedTextBlock.h"
 
 #include "kit/PanelHeader.h"
+#include "kit/WrappingLabel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -56,12 +57,11 @@ EncodedTextBlock::EncodedTextBlock(QWidget *parent)
     m_textView->setPalette(clear);
     m_textView->viewport()->setAutoFillBackground(false);
 
-    auto *note = new QLabel(tr("Exactly what a scanner reads out of this code."));
+    auto *note = new WrappingLabel(tr("Exactly what a scanner reads out of this code."));
     note->setObjectName(QStringLiteral("encoded.note"));
     QFont small = captionFont(font());
     small.setPointSizeF(small.pointSizeF() * 0.9);
     note->setFont(small);
-    note->setWordWrap(true);
     useSecondaryTextColor(note);
 
     auto *layout = new QVBoxLayout(this);

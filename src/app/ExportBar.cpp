@@ -2,6 +2,7 @@
 
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
+#include "kit/WrappingLabel.h"
 
 #include <QBoxLayout>
 #include <QMimeDatabase>
@@ -86,10 +87,9 @@ ExportBar::ExportBar(QWidget *parent)
     pickers->addWidget(sizeBox, 0, Qt::AlignLeft);
     column->addLayout(pickers);
 
-    m_description = new QLabel(this);
+    m_description = new WrappingLabel(this);
     m_description->setObjectName(QStringLiteral("formatDescription"));
     m_description->setFont(captionFont(m_description->font()));
-    m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Two lines are always reserved so the buttons stay put when the format changes.
     m_description->setFixedHeight(2 * QFontMetrics(m_description->font()).lineSpacing());

@@ -6,6 +6,7 @@
 #include "kit/SymbolIcons.h"
 #include "render/ThumbnailCache.h"
 #include "library/CodeStore.h"
+#include "kit/WrappingLabel.h"
 
 #include <QAction>
 #include <QEvent>
@@ -118,9 +119,8 @@ LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent)
 
     // Files of the folder that could not be read are named here, once, so a
     // short list is never taken for the whole library.
-    m_unreadableNotice = new QLabel(this);
+    m_unreadableNotice = new WrappingLabel(this);
     m_unreadableNotice->setObjectName(QStringLiteral("sidebar.unreadable"));
-    m_unreadableNotice->setWordWrap(true);
     m_unreadableNotice->setContentsMargins(12, 4, 12, 8);
     m_unreadableNotice->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(m_unreadableNotice);
@@ -194,22 +194,20 @@ LibrarySidebar::StatePanel LibrarySidebar::buildStatePanel(const QString &object
     useSecondaryTextColor(state.symbol);
     column->addWidget(state.symbol);
 
-    state.title = new QLabel(title, state.panel);
+    state.title = new WrappingLabel(title, state.panel);
     state.title->setObjectName(objectName + QStringLiteral(".title"));
     // The search text is shown as typed, never read as markup.
     state.title->setTextFormat(Qt::PlainText);
     state.title->setAlignment(Qt::AlignCenter);
-    state.title->setWordWrap(true);
     QFont font = state.title->font();
     font.setBold(true);
     state.title->setFont(font);
     column->addWidget(state.title);
 
-    state.description = new QLabel(description, state.panel);
+    state.description = new WrappingLabel(description, state.panel);
     state.description->setObjectName(objectName + QStringLiteral(".description"));
     state.description->setTextFormat(Qt::PlainText);
     state.description->setAlignment(Qt::AlignCenter);
-    state.description->setWordWrap(true);
     state.description->setFont(captionFont(state.description->font()));
     useSecondaryTextColor(state.description);
     column->addWidget(state.description);

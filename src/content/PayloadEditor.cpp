@@ -5,6 +5,7 @@
 #include "content/PayloadEncoding.h"
 #include "content/PayloadFields.h"
 #include "content/PayloadKind.h"
+#include "kit/WrappingLabel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -165,19 +166,17 @@ QWidget *PayloadEditor::buildPage(PayloadKind kind)
     }
 
     if (kind == PayloadKind::link) {
-        m_linkHint = new QLabel(page);
+        m_linkHint = new WrappingLabel(page);
         m_linkHint->setObjectName(QStringLiteral("link.hint"));
         // The hint repeats what was typed; "<b>" in a link is text, not markup.
         m_linkHint->setTextFormat(Qt::PlainText);
         m_linkHint->setFont(captionFont(m_linkHint->font()));
-        m_linkHint->setWordWrap(true);
         useSecondaryTextColor(m_linkHint);
         form->addRow(m_linkHint);
     } else if (kind == PayloadKind::location) {
-        m_coordinateWarning = new QLabel(tr("Enter both coordinates as decimal numbers."), page);
+        m_coordinateWarning = new WrappingLabel(tr("Enter both coordinates as decimal numbers."), page);
         m_coordinateWarning->setObjectName(QStringLiteral("location.warning"));
         m_coordinateWarning->setFont(captionFont(m_coordinateWarning->font()));
-        m_coordinateWarning->setWordWrap(true);
         QPalette palette = m_coordinateWarning->palette();
         palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
         m_coordinateWarning->setPalette(palette);

@@ -4,6 +4,7 @@
 #include "kit/SymbolIcons.h"
 #include "render/Checkerboard_p.h"
 #include "render/RasterRenderer.h"
+#include "kit/WrappingLabel.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -67,10 +68,9 @@ CodePreview::CodePreview(QWidget *parent)
     m_stateSymbol->setObjectName(QStringLiteral("preview.symbol"));
     m_stateSymbol->setAlignment(Qt::AlignCenter);
     column->addWidget(m_stateSymbol);
-    m_stateText = new QLabel(m_stateBox);
+    m_stateText = new WrappingLabel(m_stateBox);
     m_stateText->setObjectName(QStringLiteral("preview.message"));
     m_stateText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_stateText->setWordWrap(true);
     QFont callout = font();
     callout.setPointSizeF(callout.pointSizeF() > 0 ? callout.pointSizeF() * 0.92 : 11);
     m_stateText->setFont(callout);

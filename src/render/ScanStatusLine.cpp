@@ -2,6 +2,7 @@
 
 #include "kit/SymbolIcons.h"
 #include "symbol/MatrixGenerator.h"
+#include "kit/WrappingLabel.h"
 
 #include <QFuture>
 #include <QHBoxLayout>
@@ -38,8 +39,7 @@ ScanStatusLine::ScanStatusLine(QWidget *parent)
     setAccessibleName(tr("Scan check"));
     m_icon = new QLabel(this);
     m_icon->setFixedSize(iconSide, iconSide);
-    m_label = new QLabel(this);
-    m_label->setWordWrap(true);
+    m_label = new WrappingLabel(this);
     m_label->setAccessibleName(tr("Scan check result"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

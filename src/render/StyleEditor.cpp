@@ -7,6 +7,7 @@
 #include "render/LogoCheck.h"
 #include "render/StyleChecks.h"
 #include "render/StylePresetRow_p.h"
+#include "kit/WrappingLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,8 +87,7 @@ QWidget *warningRow(const QString &symbol, bool caption, QLabel **text)
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     icon->setFixedWidth(side + 2);
     layout->addWidget(icon, 0, Qt::AlignTop);
-    *text = new QLabel(row);
-    (*text)->setWordWrap(true);
+    *text = new WrappingLabel(row);
     (*text)->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (caption) {
         (*text)->setFont(captionFont((*text)->font()));
@@ -183,9 +183,8 @@ QFormLayout *StyleEditor::addSection(const QString &name, const QString &title,
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addLayout(form);
     if (!footer.isEmpty()) {
-        auto *note = new QLabel(footer, section);
+        auto *note = new WrappingLabel(footer, section);
         note->setObjectName(QStringLiteral("section.") + name + QStringLiteral(".footer"));
-        note->setWordWrap(true);
         note->setFont(captionFont(note->font()));
         useSecondaryTextColor(note);
         column->addWidget(note);
@@ -462,9 +461,8 @@ void StyleEditor::buildLogoSection()
         },
         QStringLiteral("exclamationmark.triangle"), false);
 
-    m_logoErrorLabel = new QLabel(form->parentWidget());
+    m_logoErrorLabel = new WrappingLabel(form->parentWidget());
     m_logoErrorLabel->setObjectName(QStringLiteral("logoError"));
-    m_logoErrorLabel->setWordWrap(true);
     QPalette errorColors = m_logoErrorLabel->palette();
     errorColors.setColor(QPalette::WindowText, QColor(0xC0, 0x1C, 0x28));
     m_logoErrorLabel->setPalette(errorColors);

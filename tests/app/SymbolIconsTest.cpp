@@ -1,10 +1,12 @@
 // Symbol icons draw something for every name the app uses, in the palette's
 // text colour; the panel header shows its title in upper case with an
-// accessory; an icon read from a PNG only when drawn gives the file's pixels.
+// accessory; an icon read from a PNG only when drawn gives the file's pixels;
+// a wrapping label's remembered heights follow its text and font.
 
 #include "kit/LazyPngIcon.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
+#include "kit/WrappingLabel.h"
 
 #include <QApplication>
 #include <QImage>
@@ -144,4 +146,33 @@ TEST(LazyPngIcon, GivesTheFilesPixelsNeverLargerThanTheFile)
     EXPECT_EQ(icon.pixmap(QSize(24, 24)).size(), QSize(24, 16));
 
     EXPECT_TRUE(lazyPngIcon(dir.filePath(QStringLiteral("missing.png"))).isNull());
+}
+
+TEST(WrappingLabel, RemembersHeightsOnlyForTheTextAndFontItHas)
+{
+    const QString longText = QStringLiteral("Higher correction survives more damage and bigger logos, but makes a denser code.");
+    WrappingLabel label(longText);
+    QLabel reference(longText);
+    reference.setWordWrap(true);
+    const auto expectSameAsQLabel = [&](const char *when) {
+        for (int width : {60, 120, 400, 120})
+            EXPECT_EQ(label.heightForWidth(width), reference.heightForWidth(width)) << when << " at " << width;
+    };
+    expectSameAsQLabel("at first");
+    const int tall = label.heightForWidth(60);
+
+    label.setText(QStringLiteral("Short"));
+    reference.setText(QStringLiteral("Short"));
+    expectSameAsQLabel("after a new text");
+    EXPECT_LT(label.heightForWidth(60), tall);
+
+    QFont larger = label.font();
+    larger.setPointSizeF(larger.pointSizeF() * 3);
+    label.setFont(larger);
+    reference.setFont(larger);
+    expectSameAsQLabel("after a larger font");
+
+    label.setContentsMargins(0, 20, 0, 20);
+    reference.setContentsMargins(0, 20, 0, 20);
+    expectSameAsQLabel("after new margins");
 }
