@@ -12,6 +12,7 @@
 #include "render/RasterRenderer.h"
 #include "render/ScanStatusLine.h"
 #include "render/StyleEditor.h"
+#include "kit/ClearButton.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -140,7 +141,7 @@ QWidget *CodeEditorView::buildFormColumn(StyleStore *styles)
 {
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("nameField"));
-    m_name->setClearButtonEnabled(true);
+    enableClearButtonWhenFilled(m_name);
     connect(m_name, &QLineEdit::textEdited, this, &CodeEditorView::nameEdited);
 
     m_payloadEditor = new PayloadEditor;

@@ -7,6 +7,7 @@
 #include "render/ThumbnailCache.h"
 #include "library/CodeStore.h"
 #include "kit/WrappingLabel.h"
+#include "kit/ClearButton.h"
 
 #include <QAction>
 #include <QEvent>
@@ -77,7 +78,7 @@ LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent)
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("sidebar.search"));
     m_search->setPlaceholderText(tr("Search codes"));
-    m_search->setClearButtonEnabled(true);
+    enableClearButtonWhenFilled(m_search);
     m_search->setAccessibleName(tr("Search codes"));
     m_search->installEventFilter(this);
     m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);

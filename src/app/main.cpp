@@ -37,8 +37,8 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
     QGuiApplication::setWindowIcon(velmora::lazyPngIcon(QStringLiteral(":/icons/velmora.png")));
     // The first image read that guesses its format loads every image-format
-    // plugin (the style's icons for the menu bar and the clear buttons are
-    // read so); load them on a worker thread while the window is being built
+    // plugin (the style's icon for the menu bar's overflow button is read
+    // so); load them on a worker thread while the window is being built
     // instead of in its way.
     QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
     velmora::installTranslations();

@@ -1,8 +1,10 @@
 // Symbol icons draw something for every name the app uses, in the palette's
 // text colour; the panel header shows its title in upper case with an
 // accessory; an icon read from a PNG only when drawn gives the file's pixels;
-// a wrapping label's remembered heights follow its text and font.
+// a wrapping label's remembered heights follow its text and font; a field's
+// clear button comes with its first text.
 
+#include "kit/ClearButton.h"
 #include "kit/LazyPngIcon.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -175,4 +179,25 @@ TEST(WrappingLabel, RemembersHeightsOnlyForTheTextAndFontItHas)
     label.setContentsMargins(0, 20, 0, 20);
     reference.setContentsMargins(0, 20, 0, 20);
     expectSameAsQLabel("after new margins");
+}
+
+TEST(ClearButton, ComesWithTheFieldsFirstTextAndClearsIt)
+{
+    QLineEdit empty;
+    enableClearButtonWhenFilled(&empty);
+    EXPECT_FALSE(empty.isClearButtonEnabled());
+    empty.setText(QString());
+    EXPECT_FALSE(empty.isClearButtonEnabled());
+    empty.setText(QStringLiteral("a"));
+    ASSERT_TRUE(empty.isClearButtonEnabled());
+    empty.clear();
+    EXPECT_TRUE(empty.isClearButtonEnabled()) << "it stays for the next text";
+
+    QLineEdit filled(QStringLiteral("Menu"));
+    enableClearButtonWhenFilled(&filled);
+    ASSERT_TRUE(filled.isClearButtonEnabled());
+    auto *clear = filled.findChild<QToolButton *>();
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    EXPECT_TRUE(filled.text().isEmpty());
 }
