@@ -87,6 +87,10 @@
         <source>could not create the folder %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>cannot load the QR readers: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ColorPickerModel</name>
@@ -1031,6 +1035,10 @@
     </message>
     <message>
         <source>cannot read the code back to check it, so nothing was written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot load the QR readers: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

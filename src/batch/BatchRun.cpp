@@ -179,7 +179,10 @@ RowOutcome processRow(const BatchTable &table, const RowJob &job)
             scan = scanCheck(*matrix, table.style, text.toUtf8(),
                              int(std::clamp(table.size.pixels(), 1.0, double(maxRenderPixels))));
         if (!scan) {
-            outcome.writeFailure = BatchRunText::tr("could not draw row %1 to check that it scans").arg(job.row);
+            const QString problem = scanReadersProblem();
+            outcome.writeFailure =
+                problem.isEmpty() ? BatchRunText::tr("could not draw row %1 to check that it scans").arg(job.row)
+                                  : BatchRunText::tr("cannot load the QR readers: %1").arg(problem);
             return outcome;
         }
         if (!scan->allRead()) {

@@ -61,6 +61,15 @@ std::optional<ScanCheckResult> checkScan(const QRMatrix &matrix, const QRStyle &
     return scanCheck(matrix, style, text.toUtf8(), scanPixels(size));
 }
 
+/// A scan check that gave no verdict: the readers are missing, or else
+/// `otherwise` (the code could not be drawn).
+CliFailure cannotCheck(const QString &otherwise)
+{
+    const QString problem = scanReadersProblem();
+    return CliFailure{CliExit::cannotWrite,
+                      problem.isEmpty() ? otherwise : CliText::tr("cannot load the QR readers: %1").arg(problem)};
+}
+
 /// export --verify: the export's own pixels for a PNG, else a bitmap
 /// rendering of its size, read by every reader.
 std::optional<CliFailure> verifyExport(const QRMatrix &matrix, const QRStyle &style, const QString &text,
@@ -69,8 +78,7 @@ std::optional<CliFailure> verifyExport(const QRMatrix &matrix, const QRStyle &st
     const std::optional<ScanCheckResult> scan = checkScan(
         matrix, style, text, size, format == ExportFormat::png ? std::optional<QByteArray>(bytes) : std::nullopt);
     if (!scan)
-        return CliFailure{CliExit::cannotWrite,
-                          CliText::tr("could not draw the code at size %1 to check it").arg(exportSizeLabel(format, size))};
+        return cannotCheck(CliText::tr("could not draw the code at size %1 to check it").arg(exportSizeLabel(format, size)));
     if (scan->allRead())
         return std::nullopt;
     QStringList failures;
@@ -124,8 +132,7 @@ std::optional<CliFailure> runCheck(const CliInvocation &invocation)
     }
     const std::optional<ScanCheckResult> scan = checkScan(matrix, style, text, size);
     if (!scan)
-        return CliFailure{CliExit::cannotWrite,
-                          CliText::tr("could not draw the code at %1 pixels to check it").arg(scanPixels(size))};
+        return cannotCheck(CliText::tr("could not draw the code at %1 pixels to check it").arg(scanPixels(size)));
     for (const ReaderScan &reader : scan->readers)
         lines += readerLine(reader, *scan).toUtf8() + '\n';
     return writeStandardOutput(lines);

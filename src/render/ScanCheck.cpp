@@ -56,22 +56,31 @@ QImage grayOnWhite(const QImage &image)
     return gray;
 }
 
+struct LoadedReaders {
+    ReadQRCodeEntry entry = nullptr;
+    QString problem; ///< why the entry is null
+};
+
 /// The readers' entry point, from the module that holds zxing-cpp and ZBar:
 /// loaded for the first reading, so that a start that reads nothing (the
 /// window's, velmora-cli's export without --verify) never maps the decoders
-/// and the camera and image libraries below ZBar. Null when it cannot be
-/// loaded; that is said once.
+/// and the camera and image libraries below ZBar.
+const LoadedReaders &loadedReaders()
+{
+    static const LoadedReaders loaded = [] {
+        LoadedReaders readers;
+        readers.entry = reinterpret_cast<ReadQRCodeEntry>(
+            moduleSymbol(QStringLiteral("velmora-readers.so"), "velmoraReadQRCode", &readers.problem));
+        if (!readers.entry)
+            qWarning("The QR readers cannot be loaded, so no scan check can run: %s", qPrintable(readers.problem));
+        return readers;
+    }();
+    return loaded;
+}
+
 ReadQRCodeEntry readers()
 {
-    static const ReadQRCodeEntry entry = [] {
-        QString why;
-        const auto found = reinterpret_cast<ReadQRCodeEntry>(
-            moduleSymbol(QStringLiteral("velmora-readers.so"), "velmoraReadQRCode", &why));
-        if (!found)
-            qWarning("The QR readers cannot be loaded, so no scan check can run: %s", qPrintable(why));
-        return found;
-    }();
-    return entry;
+    return loadedReaders().entry;
 }
 
 std::optional<QByteArray> readGray(ScanReader reader, const QImage &gray)
@@ -197,6 +206,11 @@ std::optional<ScanCheckResult> scanCheck(const QRMatrix &matrix, const QRStyle &
     if (!image)
         return std::nullopt;
     return scanCheck(*image, matrix, style, expected, cancelled);
+}
+
+QString scanReadersProblem()
+{
+    return readers() ? QString() : loadedReaders().problem;
 }
 
 QString readerLine(const ReaderScan &scan, const ScanCheckResult &result)

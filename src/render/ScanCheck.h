@@ -74,6 +74,11 @@ std::optional<ScanCheckResult> scanCheck(const QRMatrix &matrix, const QRStyle &
                                          const QByteArray &expected, int exportPixels,
                                          const std::atomic<bool> *cancelled = nullptr);
 
+/// Why no reader can run, in the loader's words: the module that holds
+/// zxing-cpp and ZBar cannot be loaded (a broken installation). Empty when
+/// they can; while it is not, every scan check above returns nothing.
+QString scanReadersProblem();
+
 /// One line per reader, e.g. "zxing-cpp: reads at 1024 px and far away (195 px)"
 /// or "ZBar: does not read far away (195 px)".
 QString readerLine(const ReaderScan &scan, const ScanCheckResult &result);

@@ -37,4 +37,22 @@ if [ "$styles" -ne 6 ]; then
     echo "expected the six starter styles in the synchronised folder, found $styles" >&2
     exit 1
 fi
-echo "velmora started, showed its window, synced and seeded the starters, and quit cleanly"
+
+# The start maps neither the network stack nor the QR readers: they come from
+# modules loaded when an update download or a scan check first needs them.
+loader=$(mktemp -d)
+LD_DEBUG=files LD_DEBUG_OUTPUT="$loader/log" QT_QPA_PLATFORM=offscreen timeout 50 "$app" --quit-when-started >/dev/null 2>&1
+if ! cat "$loader"/log* | grep -q libQt6Widgets; then
+    echo "no loader output to judge by" >&2
+    rm -rf "$loader"
+    exit 1
+fi
+for library in libQt6Network libZXing libzbar; do
+    if cat "$loader"/log* | grep -q "$library"; then
+        echo "the start mapped $library" >&2
+        rm -rf "$loader"
+        exit 1
+    fi
+done
+rm -rf "$loader"
+echo "velmora started, showed its window, synced and seeded the starters, and quit cleanly, without the network stack or the readers"

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -368,4 +369,21 @@ TEST_F(CliTest, OnlyTheCommandsThatDrawLoadTheDrawingLibraries)
         + QStringList{u"--format"_qs, u"png"_qs, u"--size"_qs, u"64"_qs, u"--output"_qs, u"-"_qs});
     EXPECT_TRUE(drawing.contains("libQt6Gui"));
     EXPECT_TRUE(drawing.contains("libcairo"));
+}
+
+// An installation whose QR readers are missing says so, instead of claiming
+// the code does not scan or cannot be drawn.
+TEST_F(CliTest, ACheckWithoutTheReadersNamesThem)
+{
+    QTemporaryDir dir;
+    const QFileInfo cli(QStringLiteral(VELMORA_CLI_PATH));
+    for (const QString &name : {cli.fileName(), u"velmora-cli-draw.so"_qs, u"velmora-cli-scan.so"_qs})
+        ASSERT_TRUE(QFile::copy(cli.dir().filePath(name), dir.filePath(name))) << name.toStdString();
+    QFile::setPermissions(dir.filePath(cli.fileName()), QFile::permissions(cli.filePath()));
+    QProcess process;
+    process.start(dir.filePath(cli.fileName()),
+                  {u"check"_qs, u"--kind"_qs, u"link"_qs, u"--field"_qs, u"url=https://velmora.example"_qs});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 4);
+    EXPECT_TRUE(process.readAllStandardError().contains("cannot load the QR readers: "));
 }
