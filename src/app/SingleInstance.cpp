@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -29,6 +30,7 @@ namespace {
 // may hold a line feed), and an empty line; the
 // answer is "ok" and a line feed once the files are taken.
 constexpr qint64 maxRequestBytes = 1024 * 1024;
+constexpr int retryAcceptMs = 100;
 
 /// The socket address of `path`; nothing when the path is too long for one.
 std::optional<sockaddr_un> socketAddress(const QString &path)
@@ -181,10 +183,23 @@ void SingleInstance::acceptWaiting()
 {
     for (;;) {
         const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client >= 0)
+        if (client >= 0) {
             serve(client);
-        else if (errno != EINTR)
-            return;
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            // Out of descriptors or memory: the waiting connection stays
+            // queued, so listening on at once would only spin. Try again in
+            // a moment.
+            auto *accepting = qobject_cast<QSocketNotifier *>(sender());
+            if (accepting) {
+                accepting->setEnabled(false);
+                QTimer::singleShot(retryAcceptMs, accepting, [accepting] { accepting->setEnabled(true); });
+            }
+        }
+        return;
     }
 }
 

@@ -22,13 +22,21 @@
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
 
 #include <thread>
 
@@ -245,6 +253,53 @@ TEST(SingleInstance, ASecondStartHandsItsFilesToTheFirst)
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     }
     EXPECT_TRUE(crashedLeftover.listen());
+}
+
+TEST(SingleInstance, OutOfDescriptorsItWaitsInsteadOfSpinningThenAnswers)
+{
+    QTemporaryDir runtime;
+    const QString socket = runtime.filePath(QStringLiteral("velmora.socket"));
+    SingleInstance first(socket);
+    ASSERT_TRUE(first.listen());
+    QSignalSpy received(&first, &SingleInstance::filesReceived);
+
+    // A second start's connection, made while descriptors remain.
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socket);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+    // Then none are left: the limit comes down to what is open, and every
+    // free number below it is taken.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int next = ::dup(client);
+    ASSERT_GE(next, 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(next) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> fillers{next};
+    for (int fd; (fd = ::dup(client)) >= 0;)
+        fillers.push_back(fd);
+
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::send(client, "\n", 1, MSG_NOSIGNAL), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(received.size(), 0);
+    const QList<QSocketNotifier *> notifiers = first.findChildren<QSocketNotifier *>();
+    ASSERT_EQ(notifiers.size(), 1);
+    EXPECT_FALSE(notifiers.first()->isEnabled()) << "it stopped listening for a moment";
+
+    for (int fd : fillers)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 5000)) << "the waiting start is answered";
+    char answer[8] = {};
+    EXPECT_EQ(::recv(client, answer, sizeof(answer), 0), 3);
+    EXPECT_EQ(QByteArray(answer), QByteArray("ok\n"));
+    ::close(client);
 }
 
 } // namespace
