@@ -175,11 +175,11 @@ bool SingleInstance::listen()
     m_socketInode = bound.st_ino;
     m_listener = std::exchange(listener.fd, -1);
     auto *accepting = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
-    connect(accepting, &QSocketNotifier::activated, this, &SingleInstance::acceptWaiting);
+    connect(accepting, &QSocketNotifier::activated, this, [this, accepting] { acceptWaiting(accepting); });
     return true;
 }
 
-void SingleInstance::acceptWaiting()
+void SingleInstance::acceptWaiting(QSocketNotifier *accepting)
 {
     for (;;) {
         const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -193,11 +193,8 @@ void SingleInstance::acceptWaiting()
             // Out of descriptors or memory: the waiting connection stays
             // queued, so listening on at once would only spin. Try again in
             // a moment.
-            auto *accepting = qobject_cast<QSocketNotifier *>(sender());
-            if (accepting) {
-                accepting->setEnabled(false);
-                QTimer::singleShot(retryAcceptMs, accepting, [accepting] { accepting->setEnabled(true); });
-            }
+            accepting->setEnabled(false);
+            QTimer::singleShot(retryAcceptMs, accepting, [accepting] { accepting->setEnabled(true); });
         }
         return;
     }

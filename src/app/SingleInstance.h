@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSocketNotifier;
+
 namespace velmora {
 
 class SingleInstance : public QObject {
@@ -37,7 +39,7 @@ signals:
     void filesReceived(const QStringList &files);
 
 private:
-    void acceptWaiting();
+    void acceptWaiting(QSocketNotifier *accepting);
     void serve(int client);
 
     QString m_socketPath;

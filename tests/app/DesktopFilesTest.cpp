@@ -257,6 +257,9 @@ TEST(SingleInstance, ASecondStartHandsItsFilesToTheFirst)
 
 TEST(SingleInstance, OutOfDescriptorsItWaitsInsteadOfSpinningThenAnswers)
 {
+#if defined(__SANITIZE_ADDRESS__) // the sanitizer build
+    GTEST_SKIP() << "the sanitizers' own checks need file descriptors, which this test takes away";
+#endif
     QTemporaryDir runtime;
     const QString socket = runtime.filePath(QStringLiteral("velmora.socket"));
     SingleInstance first(socket);
