@@ -1,5 +1,6 @@
 #include "app/ExportBar.h"
 
+#include "kit/FittedComboBox.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
 #include "kit/WrappingLabel.h"
@@ -58,10 +59,9 @@ ExportBar::ExportBar(QWidget *parent)
     pickers->setSpacing(10);
     pickers->addWidget(buildFormatPicker(), 0, Qt::AlignLeft);
     pickers->addStretch(1);
-    m_sizePicker = new QComboBox(this);
+    m_sizePicker = new FittedComboBox(this);
     m_sizePicker->setObjectName(QStringLiteral("sizePicker"));
     m_sizePicker->setAccessibleName(tr("Size"));
-    m_sizePicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // Size, unit and resolution share a row; stacked, they go one under
     // another too, so that a narrow column never cuts them off.
     auto *sizeBox = new QWidget(this);
@@ -70,17 +70,15 @@ ExportBar::ExportBar(QWidget *parent)
     sizeRow->setContentsMargins(0, 0, 0, 0);
     sizeRow->setSpacing(6);
     sizeRow->addWidget(m_sizePicker);
-    m_unitPicker = new QComboBox(this);
+    m_unitPicker = new FittedComboBox(this);
     m_unitPicker->setObjectName(QStringLiteral("unitPicker"));
     m_unitPicker->setAccessibleName(tr("Unit"));
-    m_unitPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (SizeUnit unit : {SizeUnit::pixels, SizeUnit::millimetres, SizeUnit::inches})
         m_unitPicker->addItem(storedValue(unit), static_cast<int>(unit));
     sizeRow->addWidget(m_unitPicker);
-    m_dpiPicker = new QComboBox(this);
+    m_dpiPicker = new FittedComboBox(this);
     m_dpiPicker->setObjectName(QStringLiteral("dpiPicker"));
     m_dpiPicker->setAccessibleName(tr("Resolution"));
-    m_dpiPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (double dpi : printResolutions)
         m_dpiPicker->addItem(tr("%1 dpi").arg(dpi), dpi);
     sizeRow->addWidget(m_dpiPicker);

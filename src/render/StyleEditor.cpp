@@ -1,5 +1,6 @@
 #include "render/StyleEditor.h"
 
+#include "kit/FittedComboBox.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
 #include "kit/WheelGuard.h"
@@ -220,11 +221,10 @@ QComboBox *StyleEditor::addPicker(QFormLayout *form, const QString &label,
                                   const char *objectName, const std::array<Enum, N> &values,
                                   QString (*text)(Enum), Enum QRStyle::*field)
 {
-    auto *picker = new QComboBox(form->parentWidget());
+    auto *picker = new FittedComboBox(form->parentWidget());
     picker->setObjectName(QString::fromLatin1(objectName));
     picker->setAccessibleName(label);
     // The closed picker shows its longest entry ("Medium — ~15% recoverable") whole.
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (Enum value : values)
         picker->addItem(text(value));
     form->addRow(label, picker);

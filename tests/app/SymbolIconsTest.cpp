@@ -5,11 +5,13 @@
 // clear button comes with its first text.
 
 #include "kit/ClearButton.h"
+#include "kit/FittedComboBox.h"
 #include "kit/LazyPngIcon.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
 #include "kit/WrappingLabel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -200,4 +202,46 @@ TEST(ClearButton, ComesWithTheFieldsFirstTextAndClearsIt)
     ASSERT_NE(clear, nullptr);
     clear->click();
     EXPECT_TRUE(filled.text().isEmpty());
+}
+
+TEST(FittedComboBox, IsAsWideAsItsEntriesWithoutMakingThePopupBeforeItIsNeeded)
+{
+    FittedComboBox fitted;
+    QComboBox reference;
+    reference.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const auto bothDo = [&](const auto &change) {
+        change(fitted);
+        change(reference);
+    };
+    const auto expectSameWidth = [&](const char *when) {
+        EXPECT_EQ(fitted.sizeHint(), reference.sizeHint()) << when;
+        EXPECT_EQ(fitted.minimumSizeHint(), reference.minimumSizeHint()) << when;
+    };
+
+    bothDo([](QComboBox &picker) {
+        // A layout may ask for the size before the entries are in.
+        (void)picker.sizeHint();
+        picker.addItems({QStringLiteral("px"), QStringLiteral("mm")});
+        picker.show();
+    });
+    QApplication::processEvents();
+    expectSameWidth("shown");
+    EXPECT_EQ(fitted.findChild<QAbstractItemView *>(), nullptr) << "no popup list before it opens";
+
+    bothDo([](QComboBox &picker) {
+        picker.setItemText(0, QStringLiteral("Points, for print at any size"));
+    });
+    expectSameWidth("after a longer entry");
+    bothDo([](QComboBox &picker) {
+        picker.clear();
+        picker.addItem(QStringLiteral("in"));
+    });
+    expectSameWidth("after fewer, shorter entries");
+    bothDo([](QComboBox &picker) {
+        picker.hide();
+        picker.addItem(QStringLiteral("A longer entry added while hidden"));
+        picker.show();
+    });
+    QApplication::processEvents();
+    expectSameWidth("after an entry added while hidden");
 }
