@@ -6,7 +6,9 @@
 #include "app/SingleInstance.h"
 #include "app/VelmoraApp.h"
 #include "base/Translations.h"
+#include "kit/DeferredIconStyle.h"
 #include "kit/LazyPngIcon.h"
+#include "kit/SymbolIcons.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -37,10 +39,14 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
     QGuiApplication::setWindowIcon(velmora::lazyPngIcon(QStringLiteral(":/icons/velmora.png")));
     // The first image read that guesses its format loads every image-format
-    // plugin (the style's icon for the menu bar's overflow button is read
-    // so); load them on a worker thread while the window is being built
-    // instead of in its way.
-    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
+    // plugin. The style's icons are read so, and wait until they are drawn.
+    // An icon theme's icons are read so too, and the first frame shows some:
+    // with a theme, the plugins are loaded on a worker thread while the
+    // window is being built instead of in its way. Without one, only a later
+    // read (a logo, a dialog's icon) loads them.
+    QApplication::setStyle(new velmora::DeferredIconStyle(QApplication::style()));
+    if (velmora::symbolsComeFromIconTheme())
+        QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
     velmora::installTranslations();
 
     QCommandLineParser parser;

@@ -9,8 +9,7 @@ namespace velmora {
 /// the popup list on the spot: nine widgets a picker, before anyone opens it.
 /// Until the picker is first shown, the default policy fits it to its entries
 /// when it shows; entries that change after that switch to AdjustToContents.
-class FittedComboBox : public QComboBox
-{
+class FittedComboBox : public QComboBox {
     Q_OBJECT
 
 public:

@@ -340,6 +340,13 @@ QIcon symbolIcon(const QString &symbolName)
     return QIcon::fromTheme(themeName, drawnSymbolIcon(symbolName));
 }
 
+bool symbolsComeFromIconTheme()
+{
+    // The new-code button's symbol stands for the rest: a theme has all the
+    // common actions or none.
+    return QIcon::hasThemeIcon(themeIconName(QStringLiteral("plus")));
+}
+
 bool paintIcon(QPainter &painter, const QRectF &rect, const QString &symbolName,
                const QColor &color)
 {

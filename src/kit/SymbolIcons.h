@@ -27,6 +27,10 @@ QString themeIconName(const QString &symbolName);
 /// disabled mode). A null icon for an unknown name.
 QIcon symbolIcon(const QString &symbolName);
 
+/// Whether the desktop's icon theme gives the symbols, as image files: the
+/// window's first frame then reads some.
+bool symbolsComeFromIconTheme();
+
 /// Our own drawing of `symbolName`, never the theme's, in one colour: an icon
 /// that always renders the same shape whatever the desktop. Null for an
 /// unknown name.

@@ -5,6 +5,7 @@
 // clear button comes with its first text.
 
 #include "kit/ClearButton.h"
+#include "kit/DeferredIconStyle.h"
 #include "kit/FittedComboBox.h"
 #include "kit/LazyPngIcon.h"
 #include "kit/PanelHeader.h"
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -244,4 +246,28 @@ TEST(FittedComboBox, IsAsWideAsItsEntriesWithoutMakingThePopupBeforeItIsNeeded)
     });
     QApplication::processEvents();
     expectSameWidth("after an entry added while hidden");
+}
+
+TEST(DeferredIconStyle, DrawsTheBaseStylesIconsAndNothingOnceTheStyleIsGone)
+{
+    QStyle *reference = QStyleFactory::create(QStringLiteral("Fusion"));
+    ASSERT_NE(reference, nullptr);
+    auto *deferred = new DeferredIconStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_LineEditClearButton,
+          QStyle::SP_MessageBoxWarning, QStyle::SP_DialogOkButton}) {
+        const QIcon expected = reference->standardIcon(which);
+        const QIcon icon = deferred->standardIcon(which);
+        EXPECT_EQ(icon.isNull(), expected.isNull()) << which;
+        EXPECT_EQ(icon.availableSizes(), expected.availableSizes()) << which;
+        for (int side : {16, 32}) {
+            EXPECT_EQ(icon.actualSize(QSize(side, side)), expected.actualSize(QSize(side, side))) << which;
+            EXPECT_EQ(icon.pixmap(side).toImage(), expected.pixmap(side).toImage()) << which << " at " << side;
+        }
+    }
+    const QIcon outlived = deferred->standardIcon(QStyle::SP_MessageBoxWarning);
+    delete deferred;
+    EXPECT_TRUE(outlived.isNull());
+    EXPECT_TRUE(outlived.pixmap(16).isNull());
+    delete reference;
 }

@@ -40,14 +40,17 @@ fi
 
 # The start maps neither the network stack nor the QR readers: they come from
 # modules loaded when an update download or a scan check first needs them.
+# Without an icon theme, nothing in the first frame reads an image of a format
+# it does not name, so no image-format plugin is loaded either.
 loader=$(mktemp -d)
-LD_DEBUG=files LD_DEBUG_OUTPUT="$loader/log" QT_QPA_PLATFORM=offscreen timeout 50 "$app" --quit-when-started >/dev/null 2>&1
+LD_DEBUG=files LD_DEBUG_OUTPUT="$loader/log" QT_QPA_PLATFORM=offscreen timeout 50 \
+    env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION "$app" --quit-when-started >/dev/null 2>&1
 if ! cat "$loader"/log* | grep -q libQt6Widgets; then
     echo "no loader output to judge by" >&2
     rm -rf "$loader"
     exit 1
 fi
-for library in libQt6Network libZXing libzbar; do
+for library in libQt6Network libZXing libzbar imageformats/; do
     if cat "$loader"/log* | grep -q "$library"; then
         echo "the start mapped $library" >&2
         rm -rf "$loader"
@@ -55,4 +58,4 @@ for library in libQt6Network libZXing libzbar; do
     fi
 done
 rm -rf "$loader"
-echo "velmora started, showed its window, synced and seeded the starters, and quit cleanly, without the network stack or the readers"
+echo "velmora started, showed its window, synced and seeded the starters, and quit cleanly, without the network stack, the readers or the image-format plugins"
