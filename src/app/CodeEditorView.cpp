@@ -204,6 +204,9 @@ QWidget *CodeEditorView::buildOutputColumn()
     m_exportBar->setShareFileMaker([this] { return prepareShareFile(); });
 
     m_encoded = new EncodedTextBlock;
+    // Shown with the first encoded text. Hidden until then, it is neither
+    // measured nor given its fonts while the window is built.
+    m_encoded->hide();
 
     auto *stack = new QWidget;
     stack->setObjectName(QStringLiteral("codeEditor.output"));
