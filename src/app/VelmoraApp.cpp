@@ -42,8 +42,8 @@ VelmoraApp::VelmoraApp(const QString &version, const QString &codesFolder,
                                     result.message());
             });
     m_updater->checkAtLaunch();
-    // The window shows at once; the library is read once it has shown and
-    // fills in when it is in.
+    // The window shows at once; the library is read once its first frame is
+    // on screen and fills in when it is in.
     m_store = new CodeStore(codesFolder, this, Loading::whenAsked);
     m_styleStore = new StyleStore(stylesFolder, this);
     m_commands = new CommandBus(this);
@@ -62,7 +62,15 @@ VelmoraApp::~VelmoraApp()
 
 void VelmoraApp::runStartup()
 {
-    m_store->reload();
+    // The library is read once the first frame is on screen: a large one
+    // takes a core for a good while, and read from the show on, it took the
+    // first paint's core on a two-core machine. The list fills in a frame
+    // later; the window is there sooner.
+    if (m_window->isFirstFrameShown())
+        m_store->reload();
+    else
+        connect(m_window, &MainWindow::firstFrameShown, m_store, &CodeStore::reload,
+                Qt::SingleShotConnection);
     // The two folders are looked up side by side; each step resumes on the
     // main thread and belongs to the window: closing it drops the rest. The
     // window stays usable meanwhile.

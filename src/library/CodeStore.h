@@ -30,9 +30,10 @@ public:
     /// the constructor returns, or with Loading::inBackground on a worker
     /// thread (isLoaded and loaded() tell when the list is in; saves and
     /// deletes made meanwhile are kept). With Loading::whenAsked the read
-    /// starts at the first reload(): the window asks once it has shown, so
-    /// that it shows at once however large the library, and the read does not
-    /// take the processor from the window being built.
+    /// starts at the first reload(): the application asks once the window's
+    /// first frame is on screen, so that it shows at once however large the
+    /// library, and the read does not take the processor from the window
+    /// being built and painted.
     explicit CodeStore(const QString &folder = {}, QObject *parent = nullptr, Loading loading = Loading::now);
     ~CodeStore() override;
 

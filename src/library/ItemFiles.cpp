@@ -32,9 +32,9 @@ QString systemError(int code)
 /// when the folder cannot be listed. The entry type the directory reports
 /// saves a lookup per file, which with ten thousand records is most of the
 /// listing's cost; only links and unreported types are looked up, and only
-/// for the names wanted.
+/// for the names wanted. Once `stop` turns true the listing ends early.
 template <typename Wanted>
-QStringList entryNames(const QString &folder, const Wanted &wanted)
+QStringList entryNames(const QString &folder, const Wanted &wanted, const std::atomic_bool *stop = nullptr)
 {
     QStringList names;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
@@ -42,6 +42,8 @@ QStringList entryNames(const QString &folder, const Wanted &wanted)
         return names;
     const int dirFd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            break;
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         if (entry->d_type == DT_DIR)
@@ -187,17 +189,70 @@ std::optional<WriteError> removeFileLocked(const QString &path)
     return std::nullopt;
 }
 
-QStringList itemFilePaths(const QString &folder, const char *extension)
+namespace {
+
+/// A record folder as one listing sees it.
+struct FolderListing {
+    QStringList records;     ///< names ending in the record suffix, in directory order
+    QStringList temporaries; ///< names of writers' temporaries (isWriterTemporary)
+};
+
+/// One pass over the folder: with ten thousand records, every listing costs
+/// a name decoding per file.
+FolderListing listFolder(const QString &folder, const char *extension, const std::atomic_bool *stop)
 {
     const QString suffix = u'.' + QLatin1String(extension);
+    FolderListing listing;
     // Every kind of entry but folders: readRecordFile turns away what is no
     // regular file, with a reason, so that nothing in the folder goes unmentioned.
-    QStringList names = entryNames(folder, [&](const QString &name) { return name.endsWith(suffix, Qt::CaseSensitive); });
+    listing.records = entryNames(
+        folder,
+        [&](const QString &name) {
+            if (name.endsWith(suffix, Qt::CaseSensitive))
+                return true;
+            if (isWriterTemporary(name, suffix))
+                listing.temporaries.append(name);
+            return false;
+        },
+        stop);
+    return listing;
+}
+
+QStringList sortedPaths(const QString &folder, QStringList names)
+{
     std::sort(names.begin(), names.end());
     const QDir dir(folder);
     for (QString &name : names)
         name = dir.filePath(name);
     return names;
+}
+
+void removeTemporaries(const QString &folder, const QStringList &stale)
+{
+    if (stale.isEmpty())
+        return;
+    // Held by a writer of this machine means a save is under way, whose
+    // temporary must stay; the next load tidies up instead.
+    const WriterLock lock(folder, false);
+    if (lock.error() != 0)
+        return;
+    const QDir dir(folder);
+    for (const QString &name : stale)
+        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+}
+
+} // namespace
+
+QStringList itemFilePaths(const QString &folder, const char *extension)
+{
+    return sortedPaths(folder, listFolder(folder, extension, nullptr).records);
+}
+
+QStringList tidyAndListItemFiles(const QString &folder, const char *extension, const std::atomic_bool *stop)
+{
+    FolderListing listing = listFolder(folder, extension, stop);
+    removeTemporaries(folder, listing.temporaries);
+    return sortedPaths(folder, std::move(listing.records));
 }
 
 std::optional<QByteArray> readRecordFile(const QString &path, QString *whyNot, qint64 maxBytes)
@@ -272,17 +327,7 @@ void forEachItemFile(const QString &folder, const char *extension,
 
 void removeStaleTemporaries(const QString &folder, const char *extension)
 {
-    const QString suffix = u'.' + QLatin1String(extension);
-    const QStringList stale = entryNames(folder, [&](const QString &name) { return isWriterTemporary(name, suffix); });
-    if (stale.isEmpty())
-        return;
-    // Held by a writer of this machine means a save is under way, whose
-    // temporary must stay; the next load tidies up instead.
-    const WriterLock lock(folder, false);
-    if (lock.error() != 0)
-        return;
-    for (const QString &name : std::as_const(stale))
-        ::unlink(QFile::encodeName(QDir(folder).filePath(name)).constData());
+    removeTemporaries(folder, listFolder(folder, extension, nullptr).temporaries);
 }
 
 void requestDownloads(const QString &)

@@ -82,6 +82,12 @@ void forEachItemFile(const QString &folder, const char *extension,
 /// progress never loses its temporary. Failures are ignored.
 void removeStaleTemporaries(const QString &folder, const char *extension);
 
+/// removeStaleTemporaries, then itemFilePaths, from one listing of the
+/// folder. Once `stop` turns true the listing ends early: the paths are then
+/// incomplete and only good to be thrown away.
+QStringList tidyAndListItemFiles(const QString &folder, const char *extension,
+                                 const std::atomic_bool *stop = nullptr);
+
 /// The same JSON text with every escaped slash (backslash, slash) written as a plain
 /// one. Our files escape every slash, and the JSON reader leaves its fast path
 /// for any string holding an escape: a logo's Base64 text is full of them.
@@ -158,8 +164,7 @@ template <LibraryItem Item>
 LoadedItems<Item> loadItemsReporting(const QString &folder, const std::atomic_bool *stop = nullptr,
                                      QThreadPool *pool = nullptr)
 {
-    removeStaleTemporaries(folder, Item::fileExtension);
-    const QStringList paths = itemFilePaths(folder, Item::fileExtension);
+    const QStringList paths = tidyAndListItemFiles(folder, Item::fileExtension, stop);
     struct Outcome {
         std::optional<Item> item;
         QString reason;

@@ -846,11 +846,12 @@ TEST(VelmoraApp, StartsUpWhenTheWindowFirstShows)
     QSignalSpy finished(&app, &VelmoraApp::startupFinished);
     QTest::qWait(50);
     EXPECT_EQ(finished.count(), 0) << "nothing starts before the window shows";
-    EXPECT_FALSE(app.store()->isLoaded()) << "the library is read once the window has shown";
+    EXPECT_FALSE(app.store()->isLoaded()) << "the library is read once the window's first frame is on screen";
 
     app.window()->show();
     ASSERT_TRUE(finished.count() == 1 || finished.wait(5000));
     ASSERT_TRUE(waitFor([&] { return app.store()->isLoaded(); }));
+    EXPECT_TRUE(app.window()->isFirstFrameShown());
     EXPECT_EQ(app.styleStore()->styles().size(), 6) << "the starter styles are added";
     EXPECT_TRUE(app.store()->codes().isEmpty()) << "samples come only on request";
     app.window()->hide();

@@ -179,6 +179,13 @@ TEST(HostileFiles, LoadingRemovesTheTemporariesOfDeadWritersOnly)
     for (const QString &file : leftovers + others)
         ASSERT_TRUE(writeBytes(folder.filePath(file), "{ half a sa"));
 
+    // A read told to stop (the window closing) ends at once, listing included.
+    const std::atomic_bool stopped{true};
+    const LoadedItems<SavedCode> none = loadItemsReporting<SavedCode>(folder.path(), &stopped);
+    EXPECT_TRUE(none.items.isEmpty());
+    EXPECT_TRUE(none.unreadable.isEmpty());
+    EXPECT_EQ(entries(folder.path()).size(), leftovers.size() + others.size() + 1);
+
     EXPECT_EQ(loadItems<SavedCode>(folder.path()).size(), 1);
     QStringList expected = others;
     expected.append(name);
