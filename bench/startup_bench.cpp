@@ -45,6 +45,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -194,41 +195,54 @@ struct Medians {
 };
 
 // Interleaved, so all see the same machine: bare window, minimal Qt, velmora,
-// bare ... Both the whole process (start to exit) and its first frame.
+// then minimal Qt, velmora, bare window, and so on: each round starts with
+// the next program, so that none always runs right after the same other one.
+// Both the whole process (start to exit) and its first frame.
 void BM_ProcessStartup(benchmark::State &state)
 {
     libraryFolder();
     QDir(home().path()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(home().filePath(QStringLiteral("runtime")), QFileDevice::Permissions(0x7700));
-    const QString self = QCoreApplication::applicationFilePath();
     const QStringList windowSize{QString::number(MainWindow::defaultSize.width()),
                                  QString::number(MainWindow::defaultSize.height())};
-    Medians bare;
-    Medians minimal;
-    Medians velmora;
+    struct Program {
+        QString path;
+        QStringList arguments;
+        Medians times;
+    };
+    std::array<Program, 3> programs{{
+        {QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, {}},
+        {QStringLiteral(BARE_QT_WINDOW_PATH), windowSize, {}},
+        {QStringLiteral(VELMORA_APP_PATH), {QStringLiteral("--quit-when-started")}, {}},
+    }};
+    Program &bare = programs[0];
+    Program &minimal = programs[1];
+    Program &velmora = programs[2];
+    std::size_t round = 0;
     for (auto _ : state) {
-        const auto bareTimes = processTimes(self, {QStringLiteral("--bare-window")});
-        const auto minimalTimes = processTimes(QStringLiteral(BARE_QT_WINDOW_PATH), windowSize);
-        const auto velmoraTimes = processTimes(QStringLiteral(VELMORA_APP_PATH), {QStringLiteral("--quit-when-started")});
-        if (!bareTimes || !minimalTimes || !velmoraTimes) {
-            state.SkipWithError("a process failed");
-            return;
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            Program &program = programs[(round + k) % programs.size()];
+            const auto times = processTimes(program.path, program.arguments);
+            if (!times) {
+                state.SkipWithError("a process failed");
+                return;
+            }
+            program.times.add(*times);
         }
-        state.SetIterationTime(velmoraTimes->exit / 1000.0);
-        bare.add(*bareTimes);
-        minimal.add(*minimalTimes);
-        velmora.add(*velmoraTimes);
+        ++round;
+        state.SetIterationTime(velmora.times.exit.back() / 1000.0);
     }
-    state.counters["bare_window_median_ms"] = median(bare.exit);
-    state.counters["minimal_qt_median_ms"] = median(minimal.exit);
-    state.counters["velmora_median_ms"] = median(velmora.exit);
-    state.counters["ratio"] = median(velmora.exit) / median(bare.exit);
-    state.counters["ratio_to_minimal_qt"] = median(velmora.exit) / median(minimal.exit);
-    state.counters["first_frame_ms"] = median(velmora.firstFrame);
-    state.counters["first_frame_ratio"] = median(velmora.firstFrame) / median(bare.firstFrame);
-    state.counters["first_frame_ratio_to_minimal_qt"] = median(velmora.firstFrame) / median(minimal.firstFrame);
+    state.counters["bare_window_median_ms"] = median(bare.times.exit);
+    state.counters["minimal_qt_median_ms"] = median(minimal.times.exit);
+    state.counters["velmora_median_ms"] = median(velmora.times.exit);
+    state.counters["ratio"] = median(velmora.times.exit) / median(bare.times.exit);
+    state.counters["ratio_to_minimal_qt"] = median(velmora.times.exit) / median(minimal.times.exit);
+    state.counters["first_frame_ms"] = median(velmora.times.firstFrame);
+    state.counters["first_frame_ratio"] = median(velmora.times.firstFrame) / median(bare.times.firstFrame);
+    state.counters["first_frame_ratio_to_minimal_qt"] =
+        median(velmora.times.firstFrame) / median(minimal.times.firstFrame);
 }
-BENCHMARK(BM_ProcessStartup)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStartup)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// The baseline process: one empty window of the main window's size, shown
 /// and painted.
