@@ -27,9 +27,10 @@ int main(int argc, char **argv)
 {
     // The first widget to measure text makes Qt read the fontconfig set-up,
     // about a tenth of the start-up. It is read on a second thread while the
-    // application object and the stores are made, and the window waits for
-    // it. (A --help or --version that exits meanwhile leaves it unfinished,
-    // harmlessly: it only reads files.)
+    // application object is made and the command line read, and the
+    // application waits for it before it builds its window. (A --help or
+    // --version that exits meanwhile leaves it unfinished, harmlessly: it
+    // only reads files.)
     std::jthread fontSetup([] { FcInit(); });
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
