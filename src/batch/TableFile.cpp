@@ -109,7 +109,9 @@ std::unique_ptr<TableFile> TableFile::open(const QString &path, QString *why)
     // /dev/urandom, disks) never end or are no table.
     if (S_ISBLK(opened.st_mode) || (S_ISCHR(opened.st_mode) && !::isatty(fd)))
         return fail(deviceReason);
-    if (!S_ISREG(opened.st_mode)) {
+    if (S_ISREG(opened.st_mode)) {
+        table->m_start = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
+    } else {
         // Pipes and terminals are read as they come, whole, once.
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         const std::optional<QByteArray> bytes = readStream(fd, maxStreamedTableBytes, why);
@@ -132,7 +134,7 @@ TableFile::~TableFile()
 bool TableFile::rewind()
 {
     m_bytesRead = 0;
-    if (m_fd >= 0 && ::lseek(m_fd, 0, SEEK_SET) < 0) {
+    if (m_fd >= 0 && ::lseek(m_fd, m_start, SEEK_SET) < 0) {
         setErrorString(systemReason(errno));
         return false;
     }

@@ -47,6 +47,9 @@ private:
     int m_fd = -1;
     QByteArray m_bytes;
     qsizetype m_bytesRead = 0;
+    /// Where a file's table starts: standard input may have been read from
+    /// before it was handed over.
+    off_t m_start = 0;
     struct stat m_opened = {};
 };
 
