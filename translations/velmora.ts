@@ -111,6 +111,14 @@
         <source>%1; %2 of %3 rows were not started, see %4</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the batch was interrupted before anything was written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the batch was interrupted</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ColorPickerModel</name>

@@ -426,6 +426,9 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
     std::vector<size_t> recordHashes;
     QSet<QString> taken{reportName.toCaseFolded()};
     while (const std::optional<CsvRecord> record = namingReader.next()) {
+        if (options.interrupt && options.interrupt->load())
+            return stopped(BatchStop::interrupted,
+                           BatchRunText::tr("the batch was interrupted before anything was written"));
         const qint64 row = fileNames.size() + 1;
         if (record->badField >= 0) {
             const QString column = record->badField < table.columns.size()
@@ -518,6 +521,10 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
     };
 
     while (stopReason.isEmpty() && submitted < total) {
+        if (options.interrupt && options.interrupt->load()) {
+            stopReason = BatchRunText::tr("the batch was interrupted");
+            break;
+        }
         std::optional<CsvRecord> record = reader.next();
         if (!record || recordHash(*record) != recordHashes[size_t(submitted)]) {
             stopReason = !reader.deviceError().isEmpty()
@@ -550,7 +557,8 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
         return stopped(BatchStop::cannotWrite,
                        BatchRunText::tr("could not write %1: %2").arg(reportPath, error->message));
     if (!stopReason.isEmpty()) {
-        result.stop = BatchStop::badInput;
+        const bool interrupted = options.interrupt && options.interrupt->load();
+        result.stop = interrupted ? BatchStop::interrupted : BatchStop::badInput;
         result.message = tableLabel
                          + BatchRunText::tr("%1; %2 of %3 rows were not started, see %4")
                                .arg(stopReason)

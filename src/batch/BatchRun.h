@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -47,6 +48,10 @@ struct BatchOptions {
     /// Read every code back before writing it (see ScanCheck); a code that
     /// does not scan is not written and its row says so.
     bool verify = false;
+    /// When set (by another thread or a signal handler), no further row is
+    /// started: the rows under way finish, the rest are reported "not
+    /// started", and the batch stops as interrupted.
+    const std::atomic_bool *interrupt = nullptr;
 };
 
 enum class BatchStatus {
@@ -92,6 +97,7 @@ enum class BatchStop {
     /// lists the rows not started).
     badInput,
     cannotWrite, ///< a file exists (without force), the folder or the report cannot be written
+    interrupted, ///< BatchOptions::interrupt was set (the report lists the rows not started)
 };
 
 struct BatchResult {

@@ -13,6 +13,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <atomic>
+#include <csignal>
+
 namespace velmora {
 
 namespace {
@@ -31,10 +34,24 @@ const QString jobsOption = QStringLiteral("jobs");
 const QString forceOption = QStringLiteral("force");
 const QString verifyOption = QStringLiteral("verify");
 
+// Ctrl+C or a kill during a batch: the rows under way finish (so no
+// temporary is left behind) and the report lists the rest; then the signal
+// ends the process as it would have. A second signal ends it at once.
+std::atomic_bool interrupted{false};
+volatile std::sig_atomic_t interruptSignal = 0;
+
+extern "C" void onInterrupt(int signal)
+{
+    interruptSignal = signal;
+    interrupted.store(true);
+    std::signal(signal, SIG_DFL);
+}
+
 CliExit exitFor(BatchStop stop)
 {
     switch (stop) {
     case BatchStop::none: return CliExit::done;
+    case BatchStop::interrupted: return CliExit::cannotWrite;
     case BatchStop::badUsage: return CliExit::badUsage;
     case BatchStop::badInput: return CliExit::badInput;
     case BatchStop::cannotWrite: return CliExit::cannotWrite;
@@ -106,9 +123,19 @@ std::optional<CliFailure> runBatchCommand(const CliInvocation &invocation)
             showProgress(QStringLiteral("[%1/%2] %3").arg(done, width).arg(total).arg(file));
         };
     }
+    options.interrupt = &interrupted;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, onInterrupt);
     const BatchResult result = runBatch(options, progress);
     if (showsProgress && result.rows > 0)
         showProgress({});
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
+    if (const int signal = interruptSignal) {
+        if (!result.message.isEmpty())
+            printMessage(result.message);
+        std::raise(signal);
+    }
     if (result.stop != BatchStop::none)
         return CliFailure{exitFor(result.stop), result.message};
     if (result.failedRows > 0)

@@ -1,5 +1,6 @@
-// A batch whose table is rewritten in place while it runs: no file may hold
-// another row's content, and every row is in the report.
+// A batch stopped while it runs, by a table rewritten in place or an
+// interrupt: no file may hold another row's content, none is left half
+// written, and every row is in the report.
 
 #include "support/FileBytes.h"
 
@@ -12,11 +13,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace velmora {
 namespace {
@@ -96,6 +99,34 @@ TEST(BatchRun, TableRewrittenDuringTheRunStopsWithoutMixingRows)
     }
     EXPECT_GE(written, 1);
     EXPECT_LT(written, rowCount);
+}
+
+TEST(BatchRun, AnInterruptFinishesTheRowsUnderWayAndReportsTheRest)
+{
+    QTemporaryDir dir;
+    QByteArray table = "kind,url\n";
+    for (int i = 1; i <= 40; ++i)
+        table += "link,https://velmora.example/" + QByteArray::number(i) + '\n';
+    ASSERT_TRUE(writeBytes(dir.filePath(QStringLiteral("t.csv")), table));
+    BatchOptions options;
+    options.tablePath = dir.filePath(QStringLiteral("t.csv"));
+    options.outputFolder = dir.filePath(QStringLiteral("out"));
+    options.size.value = 64;
+    options.jobs = 2;
+    std::atomic_bool interrupt{false};
+    options.interrupt = &interrupt;
+    const BatchResult result = runBatch(options, [&](qint64, qint64, const QString &) { interrupt = true; });
+    EXPECT_EQ(result.stop, BatchStop::interrupted);
+    EXPECT_EQ(result.rows, 40);
+
+    const QByteArray report = readBytes(options.outputFolder + QStringLiteral("/report.csv"));
+    const qsizetype written = report.count(",ok,");
+    EXPECT_GE(written, 1);
+    EXPECT_EQ(report.count(",not started,the batch was interrupted"), 40 - written) << report.constData();
+    // Every row under way finished: its file is whole, and no temporary is left.
+    QStringList files = QDir(options.outputFolder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files.size(), written + 1) << files.join(u' ').toStdString();
+    EXPECT_TRUE(files.filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
 }
 
 } // namespace
