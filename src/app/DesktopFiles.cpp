@@ -185,12 +185,14 @@ void DesktopFiles::reportRefusals()
         lines << tr("One file could not be opened:");
     else if (refusals.size() > 1)
         lines << tr("%1 files could not be opened:").arg(refusals.size());
-    for (const Refusal &refusal : refusals)
-        lines << tr("“%1”: %2").arg(refusal.name, refusal.why);
+    // The files never read come before the long list, where a short alert
+    // still shows them.
     if (notOpened == 1)
         lines << tr("One more file was not opened: at most %1 files are opened at once.").arg(maxFilesAtOnce);
     else if (notOpened > 1)
         lines << tr("%1 more files were not opened: at most %2 files are opened at once.").arg(notOpened).arg(maxFilesAtOnce);
+    for (const Refusal &refusal : refusals)
+        lines << tr("“%1”: %2").arg(refusal.name, refusal.why);
     m_presentAlert(lines.join(u'\n'));
 }
 

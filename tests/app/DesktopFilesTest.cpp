@@ -448,7 +448,7 @@ TEST_F(DesktopFilesTest, ManyUnusableFilesGiveOneAlertThatNamesThemAll)
     EXPECT_TRUE(lines.first().contains(QStringLiteral("300 files"))) << lines.first().toStdString();
     for (int i = 0; i < 300; ++i)
         EXPECT_TRUE(alerts[0].contains(QStringLiteral("“note%1.txt”").arg(i)));
-    EXPECT_TRUE(lines.last().contains(QStringLiteral("12 more files"))) << lines.last().toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("12 more files"))) << lines[1].toStdString();
 
     // The same from the command line of the first start, synchronously.
     alerts.clear();
@@ -464,7 +464,7 @@ TEST_F(DesktopFilesTest, ManyUnusableFilesGiveOneAlertThatNamesThemAll)
     files.openInBatches(tooMany);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }, 20000));
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts[0].split(u'\n').last().contains(QStringLiteral("500 more files"))) << alerts[0].split(u'\n').last().toStdString();
+    EXPECT_TRUE(alerts[0].split(u'\n').at(1).contains(QStringLiteral("500 more files"))) << alerts[0].toStdString();
 }
 
 TEST(SingleInstance, OutOfDescriptorsItWaitsInsteadOfSpinningThenAnswers)

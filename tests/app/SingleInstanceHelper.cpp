@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     }
     if (mode == QStringLiteral("send") && args.size() >= 3) {
         print(velmora::SingleInstance::handOver(args.at(2), args.mid(3), 2000) ? QStringLiteral("accepted")
-                                                                                  : QStringLiteral("refused"));
+                                                                               : QStringLiteral("refused"));
         return 0;
     }
     std::fprintf(stderr, "usage: single_instance_helper start MS [FILE...] | listen SOCKET MS | send SOCKET [FILE...]\n");
