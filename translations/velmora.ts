@@ -253,6 +253,10 @@
         <source>Couldn&apos;t delete “%1”: %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Couldn&apos;t save %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LibraryFolders</name>
@@ -482,6 +486,10 @@
     </message>
     <message>
         <source>a saved style</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its name is not valid UTF-8 text; rename it to open it</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1297,6 +1305,26 @@
     </message>
     <message>
         <source>it is neither a Velmora code or style nor an image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One file could not be opened:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 files could not be opened:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One more file was not opened: at most %1 files are opened at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 more files were not opened: at most %2 files are opened at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1”: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
