@@ -26,7 +26,7 @@ void checkFileName(const QString &cell)
 {
     const QString name = velmora::safeFileName(cell);
     const QByteArray bytes = name.toUtf8();
-    VELMORA_FUZZ_CHECK(bytes.size() <= velmora::maxFileNameBytes);
+    VELMORA_FUZZ_CHECK(bytes.size() <= velmora::maxBatchFileNameBytes);
     // No lone surrogate: the bytes read back as the same name.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     VELMORA_FUZZ_CHECK(QString(decoder(bytes)) == name && !decoder.hasError());

@@ -289,7 +289,7 @@ qsizetype fittingLength(const QString &text, qsizetype maxUnits, qsizetype maxBy
 QString fittedName(const QString &stem, const QString &suffix, const QString &extension)
 {
     const QString end = suffix + extension;
-    return safeFileName(stem, maxFileNameBytes - end.toUtf8().size()) + end;
+    return safeFileName(stem, maxBatchFileNameBytes - end.toUtf8().size()) + end;
 }
 
 } // namespace

@@ -119,7 +119,7 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress 
 /// The longest file name a batch writes, in bytes of UTF-8: the 255 that
 /// common file systems take, less the 13 that the writer's temporary adds
 /// ("." + name + "." + up to 7 random characters + ".tmp").
-inline constexpr qsizetype maxFileNameBytes = 255 - 13;
+inline constexpr qsizetype maxBatchFileNameBytes = 255 - 13;
 
 /// `text` as a file name: characters that are not allowed or not safe in
 /// file names on common systems (path separators, control characters,
@@ -127,7 +127,7 @@ inline constexpr qsizetype maxFileNameBytes = 255 - 13;
 /// trailing spaces are dropped, and it is cut at the end of a character (a
 /// whole grapheme where one fits) to at most 120 UTF-16 units and `maxBytes`
 /// bytes of UTF-8; empty when nothing is left.
-QString safeFileName(const QString &text, qsizetype maxBytes = maxFileNameBytes);
+QString safeFileName(const QString &text, qsizetype maxBytes = maxBatchFileNameBytes);
 
 /// One report line as comma-separated text ending in CRLF, quoting fields
 /// that need it.

@@ -175,7 +175,7 @@ TEST(SafeFileName, KeepsNamesUsableEverywhere)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(safeFileName(c.text), c.want) << c.text.toStdString();
-        EXPECT_LE(safeFileName(c.text).toUtf8().size(), maxFileNameBytes);
+        EXPECT_LE(safeFileName(c.text).toUtf8().size(), maxBatchFileNameBytes);
     }
     EXPECT_EQ(safeFileName(QString(100, QChar(0x5B57)), 10), QString(3, QChar(0x5B57)));
 }
