@@ -6,11 +6,12 @@
 #include "library/ItemFiles.h"
 #include "library/SavedStyle.h"
 #include "library/StyleStore.h"
+#include "render/LogoImport.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QImage>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
@@ -127,17 +128,23 @@ void DesktopFiles::openOne(const QString &path, StyleUse styleUse)
     };
     // Only regular files, and none so large that reading it would hurt:
     // a named pipe or a device would otherwise hang or flood the window.
+    // Anything but a code or a style can only become the logo, which is held
+    // to the logo's own size limit, so that the record keeping it can always
+    // be read back.
+    const QString extension = info.suffix().toLower();
+    const bool isRecord = extension == codeExtension || extension == styleExtension;
+    const qint64 maxBytes = isRecord ? maxFileBytes : maxLogoFileBytes;
     if (!info.exists())
         return refuse(tr("the file does not exist."));
     if (!info.isFile())
         return refuse(tr("it is not a regular file."));
-    if (info.size() > maxFileBytes)
-        return refuse(tr("it is larger than %1 MiB.").arg(maxFileBytes / (1024 * 1024)));
-    const std::optional<QByteArray> bytes = readRecordFile(path, nullptr, maxFileBytes);
+    if (info.size() > maxBytes)
+        return refuse(isRecord ? tr("it is larger than %1 MiB.").arg(maxFileBytes / (1024 * 1024))
+                               : tr("the image is larger than 20 MB, the most a logo may have."));
+    const std::optional<QByteArray> bytes = readRecordFile(path, nullptr, maxBytes);
     if (!bytes)
         return refuse(tr("it cannot be read."));
 
-    const QString extension = info.suffix().toLower();
     QString why;
     if (extension == codeExtension) {
         const std::optional<SavedCode> code = decodeItem<SavedCode>(*bytes, &why);
@@ -167,9 +174,27 @@ void DesktopFiles::openOne(const QString &path, StyleUse styleUse)
             m_styleStore->saveStyle(freePresetName(m_styleStore->styles(), style->name), style->style);
         return;
     }
-    // Anything else is taken as a logo when it is an image.
-    if (QImage::fromData(*bytes).isNull())
-        return refuse(tr("it is neither a Velmora code or style nor an image."));
+    // Anything else is taken as a logo when it is an image within the
+    // limits every logo is held to, judged as the file picker judges it.
+    if (const std::optional<LogoRefusal> refusal = logoRefusal(*bytes)) {
+        switch (refusal->reason) {
+        case LogoRefusal::Reason::notAnImage:
+            return refuse(tr("it is neither a Velmora code or style nor an image."));
+        case LogoRefusal::Reason::tooManyPixels:
+            return refuse(tr("the image is %1 pixels, more than the %2 megapixels a logo may have.")
+                              .arg(pixelSizeText(refusal->size))
+                              .arg(maxLogoMegapixels()));
+        case LogoRefusal::Reason::tooMuchMemory:
+            return refuse(tr("reading the image (a progressive JPEG of %1 pixels) would take more "
+                             "than %2 MB of memory.")
+                              .arg(pixelSizeText(refusal->size))
+                              .arg(maxLogoDecoderBytes / (1024 * 1024)));
+        case LogoRefusal::Reason::tooManyScans:
+            return refuse(tr("reading the image (a progressive JPEG of %1 pixels in %2 scans) would "
+                             "take too long.")
+                              .arg(pixelSizeText(refusal->size), QLocale().toString(refusal->scans)));
+        }
+    }
     SavedCode draft = m_content->draft();
     draft.style.logoData = *bytes;
     m_content->openCode(draft);

@@ -261,6 +261,30 @@ TEST(StyleEditorWidget, LogoImportKeepsBytesAndSettingsAndReportsBadFiles)
     EXPECT_TRUE(shown(row(editor, "addLogoButton")));
 }
 
+TEST(StyleEditorWidget, TheLogoRowsKeepTheirHeightAfterAFailedImport)
+{
+    QTemporaryDir dir;
+    const QString text = writeFile(dir, "notes.png", "just some words\n");
+    const QString png = writeFile(dir, "logo.png", pngBytes(Qt::red));
+    QWidget window;
+    auto *editor = new StyleEditor;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(editor);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    editor->importLogo(text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->logoImportError().isEmpty(); }));
+    editor->importLogo(png);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->style().hasLogo(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const char *name : {"logoSizeSlider", "logoPaddingSlider", "logoRoundingSlider"}) {
+        auto *slider = child<QSlider>(*editor, name);
+        ASSERT_TRUE(slider->isVisible()) << name;
+        EXPECT_GE(slider->height(), slider->minimumSizeHint().height()) << name;
+    }
+}
+
 TEST(StyleEditorWidget, QuietZoneStepsWithinItsRangeAndNotesANarrowMargin)
 {
     StyleEditor editor;
