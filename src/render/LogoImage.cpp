@@ -29,7 +29,8 @@ const cairo_user_data_key_t logoImageKey{};
 // libpng reports a broken file through its error callback, and without one
 // prints the report on standard error itself; the image plugin installs
 // none. So a PNG logo is first read once here, quietly, row by row (one row
-// of memory), and only handed on when it reads to its end without an error.
+// of memory), once its header is within the limits, and only handed on when
+// it reads to its end without an error.
 void quietPngError(png_structp png, png_const_charp)
 {
     std::longjmp(png_jmpbuf(png), 1);
@@ -78,36 +79,52 @@ bool readPngRows(png_structp png, png_infop info, png_bytep row, int passes)
     return true;
 }
 
-/// False for PNG bytes that libpng cannot read to their end; true for any
-/// other bytes (other formats report through Qt's message log).
-bool pngReadsCleanly(const QByteArray &bytes)
+/// What libpng, quietly, makes of bytes: no PNG at all (other formats report
+/// through Qt's message log); a PNG whose header states more pixels than a
+/// logo may have, whose rows are then left unread; one it cannot read to
+/// its end; or a clean one. `size` receives the size the header states.
+enum class PngVerdict {
+    notPng,
+    tooManyPixels,
+    broken,
+    clean,
+};
+
+PngVerdict checkPngQuietly(const QByteArray &bytes, QSize *size)
 {
     const auto *data = reinterpret_cast<const png_byte *>(bytes.constData());
     if (bytes.size() < 8 || png_sig_cmp(data, 0, 8) != 0)
-        return true;
+        return PngVerdict::notPng;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietPngError, quietPngWarning);
     if (!png)
-        return false;
+        return PngVerdict::broken;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
+        return PngVerdict::broken;
     }
     PngSource source{data, size_t(bytes.size()), 0};
     png_set_read_fn(png, &source, readFromSource);
     int passes = 1;
-    bool clean = readPngInfo(png, info, &passes);
-    if (clean) {
+    PngVerdict verdict = readPngInfo(png, info, &passes) ? PngVerdict::clean : PngVerdict::broken;
+    if (verdict == PngVerdict::clean) {
+        // libpng takes no side over 2^31 - 1, so both fit an int.
+        *size = QSize(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
+        if (qint64(size->width()) * size->height() > maxLogoImagePixels)
+            verdict = PngVerdict::tooManyPixels;
+    }
+    if (verdict == PngVerdict::clean) {
         std::vector<png_byte> row;
         try {
             row.resize(png_get_rowbytes(png, info));
         } catch (const std::bad_alloc &) {
-            clean = false;
+            verdict = PngVerdict::broken;
         }
-        clean = clean && readPngRows(png, info, row.data(), passes);
+        if (verdict == PngVerdict::clean && !readPngRows(png, info, row.data(), passes))
+            verdict = PngVerdict::broken;
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    return clean;
+    return verdict;
 }
 
 // libjpeg reports through its error manager, whose default prints and
@@ -204,6 +221,18 @@ qint64 jpegScanCount(const QByteArray &bytes)
 LogoDecode decodeLogoBytes(const QByteArray &bytes)
 {
     holdReadersToTheLogoBudget();
+    // A PNG is judged by libpng first, quietly: Qt's reader lets libpng
+    // print its complaints about a broken header on standard error.
+    QSize pngSize;
+    switch (checkPngQuietly(bytes, &pngSize)) {
+    case PngVerdict::tooManyPixels:
+        return refused(LogoRefusal::Reason::tooManyPixels, pngSize);
+    case PngVerdict::broken:
+        return refused(LogoRefusal::Reason::notAnImage, pngSize);
+    case PngVerdict::notPng:
+    case PngVerdict::clean:
+        break;
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -224,8 +253,6 @@ LogoDecode decodeLogoBytes(const QByteArray &bytes)
                 return {std::nullopt, LogoRefusal{LogoRefusal::Reason::tooManyScans, full, scans}};
         }
     }
-    if (!pngReadsCleanly(bytes))
-        return refused(LogoRefusal::Reason::notAnImage, full);
     // A logo never covers more than a few hundred pixels of an export, so a
     // large one is decoded straight to at most maxLogoPixels a side: formats
     // that can do so decode it scaled, without the full image in memory.
