@@ -224,11 +224,35 @@
 <context>
     <name>LogoImport</name>
     <message>
-        <source>That image is larger than 20 MB. Choose a smaller file.</source>
+        <source>%1 × %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That image is %1 pixels, more than the %2 megapixels a logo may have. Choose a smaller image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading that image (a progressive JPEG of %1 pixels) would take more than %2 MB of memory. Choose a smaller image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading that image (a progressive JPEG of %1 pixels in %2 scans) would take too long. Choose a smaller image.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>That file isn&apos;t an image Velmora can read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That isn&apos;t a file Velmora can read as an image: it is a folder, a pipe or a device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That image is larger than 20 MB. Choose a smaller file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is not enough memory to read that file.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -444,6 +468,10 @@
         <source>a saved style</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it would be larger than %1 MiB, more than can be read back</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SampleLibrary</name>
@@ -569,6 +597,18 @@
     </message>
     <message>
         <source>The QR standard calls for a 4-module margin. Less than that and scanners struggle to find the code against a busy background.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The logo is %1 pixels, more than the %2 megapixels a logo may have, so the code is drawn without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading the logo (a progressive JPEG of %1 pixels) would take more than %2 MB of memory, so the code is drawn without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading the logo (a progressive JPEG of %1 pixels in %2 scans) would take too long, so the code is drawn without it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1206,6 +1246,22 @@
     </message>
     <message>
         <source>it is neither a Velmora code or style nor an image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image is larger than 20 MB, the most a logo may have.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image is %1 pixels, more than the %2 megapixels a logo may have.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>reading the image (a progressive JPEG of %1 pixels) would take more than %2 MB of memory.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>reading the image (a progressive JPEG of %1 pixels in %2 scans) would take too long.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

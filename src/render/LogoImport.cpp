@@ -14,10 +14,10 @@
 namespace velmora {
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LogoImport", text);
-}
+// This file's messages, in the "LogoImport" translation context.
+struct LogoImportText {
+    Q_DECLARE_TR_FUNCTIONS(LogoImport)
+};
 
 QString refusalText(const LogoRefusal &refusal)
 {
@@ -25,21 +25,21 @@ QString refusalText(const LogoRefusal &refusal)
     case LogoRefusal::Reason::notAnImage:
         break;
     case LogoRefusal::Reason::tooManyPixels:
-        return tr("That image is %1 pixels, more than the %2 megapixels a logo may have. "
-                  "Choose a smaller image.")
+        return LogoImportText::tr("That image is %1 pixels, more than the %2 megapixels a logo may have. "
+                                  "Choose a smaller image.")
             .arg(pixelSizeText(refusal.size))
             .arg(maxLogoMegapixels());
     case LogoRefusal::Reason::tooMuchMemory:
-        return tr("Reading that image (a progressive JPEG of %1 pixels) would take more than %2 MB "
-                  "of memory. Choose a smaller image.")
+        return LogoImportText::tr("Reading that image (a progressive JPEG of %1 pixels) would take more than %2 MB "
+                                  "of memory. Choose a smaller image.")
             .arg(pixelSizeText(refusal.size))
             .arg(maxLogoDecoderBytes / (1024 * 1024));
     case LogoRefusal::Reason::tooManyScans:
-        return tr("Reading that image (a progressive JPEG of %1 pixels in %2 scans) would take too "
-                  "long. Choose a smaller image.")
+        return LogoImportText::tr("Reading that image (a progressive JPEG of %1 pixels in %2 scans) would take too "
+                                  "long. Choose a smaller image.")
             .arg(pixelSizeText(refusal.size), QLocale().toString(refusal.scans));
     }
-    return tr("That file isn't an image Velmora can read.");
+    return LogoImportText::tr("That file isn't an image Velmora can read.");
 }
 
 } // namespace
@@ -64,13 +64,13 @@ LogoImport readLogoFile(const QString &path, const std::atomic_bool *cancel)
         case RegularFileFailure::system:
             return {std::nullopt, QString::fromLocal8Bit(std::strerror(read.systemError)), false};
         case RegularFileFailure::notRegularFile:
-            return {std::nullopt, tr("That isn't a file Velmora can read as an image: it is a folder, "
-                                     "a pipe or a device."),
+            return {std::nullopt, LogoImportText::tr("That isn't a file Velmora can read as an image: it is a folder, "
+                                                     "a pipe or a device."),
                     false};
         case RegularFileFailure::tooLarge:
-            return {std::nullopt, tr("That image is larger than 20 MB. Choose a smaller file."), false};
+            return {std::nullopt, LogoImportText::tr("That image is larger than 20 MB. Choose a smaller file."), false};
         case RegularFileFailure::outOfMemory:
-            return {std::nullopt, tr("There is not enough memory to read that file."), false};
+            return {std::nullopt, LogoImportText::tr("There is not enough memory to read that file."), false};
         case RegularFileFailure::cancelled:
             return {std::nullopt, {}, true};
         }
