@@ -468,7 +468,8 @@ void StyleEditor::buildLogoSection()
         for (QWidget *row : {static_cast<QWidget *>(buttons), static_cast<QWidget *>(size),
                              static_cast<QWidget *>(padding), static_cast<QWidget *>(rounding)})
             form->setRowVisible(row, logo);
-        add->setEnabled(!isImportingLogo());
+        // Never disabled while a file is read: a newer choice drops a read
+        // stuck on a stalled mount.
         form->setRowVisible(m_logoErrorLabel, !m_logoError.isEmpty());
         m_logoErrorLabel->setText(m_logoError);
     });
