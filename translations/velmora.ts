@@ -28,7 +28,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>could not make the %1 for row %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>not checked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>could not draw row %1 to check that it scans</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -41,6 +49,10 @@
     </message>
     <message>
         <source>could not write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a folder, not a file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -77,46 +89,6 @@
     </message>
     <message>
         <source>cannot load the QR readers: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>could not make the %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>could not draw the code to check that it scans</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the header row: %1; save the table as UTF-8, or name its encoding with --encoding</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>--encoding %1: not an encoding batch can read; it takes encodings that write commas, quotes and line breaks as in ASCII, such as windows-1252 or shift_jis</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>row %1 (line %2), column %3 is not %4 text, so nothing was written; save the table as UTF-8, or name its encoding with --encoding (such as windows-1252)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>row %1 (line %2): %3; nothing was written</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the table was changed while the batch read it (row %1 is not what it was); run the batch again once it is saved</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1; %2 of %3 rows were not started, see %4</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the batch was interrupted before anything was written</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the batch was interrupted</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -161,19 +133,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the quote opened on line %1 is never closed, so every later line is part of one cell</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the quote opened on line %1 runs over line breaks past %2 MiB; is it left open?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>cell %1 is not UTF-8 text</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>cell %1 is not %2 text</source>
+        <source>the row is not UTF-8 text</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -253,10 +213,6 @@
         <source>Couldn&apos;t delete “%1”: %2</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Couldn&apos;t save %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>LibraryFolders</name>
@@ -268,11 +224,35 @@
 <context>
     <name>LogoImport</name>
     <message>
-        <source>That image is larger than 20 MB. Choose a smaller file.</source>
+        <source>%1 × %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That image is %1 pixels, more than the %2 megapixels a logo may have. Choose a smaller image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading that image (a progressive JPEG of %1 pixels) would take more than %2 MB of memory. Choose a smaller image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading that image (a progressive JPEG of %1 pixels in %2 scans) would take too long. Choose a smaller image.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>That file isn&apos;t an image Velmora can read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That isn&apos;t a file Velmora can read as an image: it is a folder, a pipe or a device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That image is larger than 20 MB. Choose a smaller file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is not enough memory to read that file.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -489,7 +469,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>its name is not valid UTF-8 text; rename it to open it</source>
+        <source>it would be larger than %1 MiB, more than can be read back</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -619,6 +599,18 @@
         <source>The QR standard calls for a 4-module margin. Less than that and scanners struggle to find the code against a busy background.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The logo is %1 pixels, more than the %2 megapixels a logo may have, so the code is drawn without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading the logo (a progressive JPEG of %1 pixels) would take more than %2 MB of memory, so the code is drawn without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading the logo (a progressive JPEG of %1 pixels in %2 scans) would take too long, so the code is drawn without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StyleJson</name>
@@ -679,29 +671,6 @@
     <name>StyleStore</name>
     <message>
         <source>Style %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>TableFile</name>
-    <message>
-        <source>a table that is not a regular file is read into memory and may have at most %1 MiB; save it as a file first</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>there is not enough memory to read it</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>is a device, not a table; give - to read standard input</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>is a folder, not a file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the table was changed while the batch read it; run the batch again once it is saved</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -807,6 +776,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>too long, bad row, does not scan) and message; batch exits 5 when a row failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>With --verify each code is read back first, and one that does not scan is not written.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -844,6 +817,10 @@
     </message>
     <message>
         <source>--size takes a number above 0, in pixels or with mm or in, not &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--dpi takes a number above 0, not &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1104,42 +1081,6 @@
         <source>cannot load the QR readers: %1</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>--encoding needs the name of an encoding, such as windows-1252</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The table&apos;s text encoding when it is not UTF-8, such as windows-1252.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>TABLE.csv may be - for standard input or a pipe (at most 64 MiB).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>too long, bad row, does not scan, not written, not started) and message; batch</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>exits 5 when a row failed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>--dpi takes a number above 0 and at most %1, not &quot;%2&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>--size %1 at %2 dpi is %3 pixels; the check draws at most %4</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>--size for the check is at most %1 pixels</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>is a device, not a file; to read standard input, give -</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>main</name>
@@ -1308,23 +1249,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>One file could not be opened:</source>
+        <source>the image is larger than 20 MB, the most a logo may have.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 files could not be opened:</source>
+        <source>the image is %1 pixels, more than the %2 megapixels a logo may have.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>One more file was not opened: at most %1 files are opened at once.</source>
+        <source>reading the image (a progressive JPEG of %1 pixels) would take more than %2 MB of memory.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 more files were not opened: at most %2 files are opened at once.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>“%1”: %2</source>
+        <source>reading the image (a progressive JPEG of %1 pixels in %2 scans) would take too long.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

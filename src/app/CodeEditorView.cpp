@@ -252,6 +252,10 @@ void CodeEditorView::setCode(const SavedCode &code)
 {
     if (code == m_code)
         return;
+    // A logo still being read was chosen for the code on show; it must not
+    // land on another one.
+    if (code.id != m_code.id)
+        m_styleEditor->cancelLogoImport();
     m_code = code;
     if (m_name->text() != m_code.name)
         m_name->setText(m_code.name);

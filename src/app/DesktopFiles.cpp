@@ -6,11 +6,12 @@
 #include "library/ItemFiles.h"
 #include "library/SavedStyle.h"
 #include "library/StyleStore.h"
+#include "render/LogoImport.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QImage>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
@@ -222,13 +223,20 @@ DesktopFiles::FileToOpen DesktopFiles::readFile(const QString &path)
     const QFileInfo info(path);
     // Only regular files, and none so large that reading it would hurt:
     // a named pipe or a device would otherwise hang or flood the window.
+    // Anything but a code or a style can only become the logo, which is held
+    // to the logo's own size limit, so that the record keeping it can always
+    // be read back.
+    const QString extension = info.suffix().toLower();
+    const bool isRecord = extension == codeExtension || extension == styleExtension;
+    const qint64 maxBytes = isRecord ? maxFileBytes : maxLogoFileBytes;
     if (!info.exists())
         file.refusal = tr("the file does not exist.");
     else if (!info.isFile())
         file.refusal = tr("it is not a regular file.");
-    else if (info.size() > maxFileBytes)
-        file.refusal = tr("it is larger than %1 MiB.").arg(maxFileBytes / (1024 * 1024));
-    else if (!(file.bytes = readRecordFile(path, nullptr, maxFileBytes)))
+    else if (info.size() > maxBytes)
+        file.refusal = isRecord ? tr("it is larger than %1 MiB.").arg(maxFileBytes / (1024 * 1024))
+                                : tr("the image is larger than 20 MB, the most a logo may have.");
+    else if (!(file.bytes = readRecordFile(path, nullptr, maxBytes)))
         file.refusal = tr("it cannot be read.");
     return file;
 }
@@ -271,9 +279,27 @@ void DesktopFiles::openOne(const FileToOpen &file, StyleUse styleUse)
             m_styleStore->saveStyle(freePresetName(m_styleStore->styles(), style->name), style->style);
         return;
     }
-    // Anything else is taken as a logo when it is an image.
-    if (QImage::fromData(*bytes).isNull())
-        return refuse(tr("it is neither a Velmora code or style nor an image."));
+    // Anything else is taken as a logo when it is an image within the
+    // limits every logo is held to, judged as the file picker judges it.
+    if (const std::optional<LogoRefusal> refusal = logoRefusal(*bytes)) {
+        switch (refusal->reason) {
+        case LogoRefusal::Reason::notAnImage:
+            return refuse(tr("it is neither a Velmora code or style nor an image."));
+        case LogoRefusal::Reason::tooManyPixels:
+            return refuse(tr("the image is %1 pixels, more than the %2 megapixels a logo may have.")
+                              .arg(pixelSizeText(refusal->size))
+                              .arg(maxLogoMegapixels()));
+        case LogoRefusal::Reason::tooMuchMemory:
+            return refuse(tr("reading the image (a progressive JPEG of %1 pixels) would take more "
+                             "than %2 MB of memory.")
+                              .arg(pixelSizeText(refusal->size))
+                              .arg(maxLogoDecoderBytes / (1024 * 1024)));
+        case LogoRefusal::Reason::tooManyScans:
+            return refuse(tr("reading the image (a progressive JPEG of %1 pixels in %2 scans) would "
+                             "take too long.")
+                              .arg(pixelSizeText(refusal->size), QLocale().toString(refusal->scans)));
+        }
+    }
     SavedCode draft = m_content->draft();
     draft.style.logoData = *bytes;
     m_content->openCode(draft);

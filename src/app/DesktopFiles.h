@@ -34,8 +34,9 @@ public:
     /// Shows a message; the default opens a message box over the window.
     using AlertPresenter = std::function<void(const QString &message)>;
 
-    /// The most bytes a file handed to the window may have; more is refused
-    /// before it is read.
+    /// The most bytes a code or style file handed to the window may have;
+    /// more is refused before it is read. Any other file may become the
+    /// logo, and is held to maxLogoFileBytes.
     static constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
 
     /// Everything given must outlive this; `styleStore` may be null (style

@@ -1,5 +1,8 @@
 #include "library/ItemFiles.h"
 
+#include "base/PrivateFolder.h"
+#include "base/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -285,67 +288,30 @@ QStringList tidyAndListItemFiles(const QString &folder, const char *extension, c
 
 std::optional<QByteArray> readRecordFile(const QString &path, QString *whyNot, qint64 maxBytes)
 {
-    const auto fail = [whyNot](const QString &reason) -> std::optional<QByteArray> {
-        if (whyNot)
-            *whyNot = reason;
-        return std::nullopt;
-    };
-    const QByteArray native = QFile::encodeName(path);
-    // Looked at before opening: opening a named pipe waits for a writer, and
-    // opening some devices has effects of its own.
-    struct stat info;
-    if (::stat(native.constData(), &info) != 0) {
-        const int error = errno;
-        if (error == ENOENT && nameIsUndecodable(path))
-            return fail(QCoreApplication::translate("RecordFormat", "its name is not valid UTF-8 text; rename it to open it"));
-        return fail(systemError(error));
-    }
-    if (!S_ISREG(info.st_mode))
-        return fail(QCoreApplication::translate("RecordFormat", "is not a regular file"));
-    if (info.st_size > maxBytes)
-        return fail(tooLarge(maxBytes));
-    // O_NONBLOCK in case the path was swapped for a pipe since; the open file
-    // itself is checked again.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return fail(systemError(errno));
-    const auto closeAndFail = [&](const QString &reason) {
-        ::close(fd);
-        return fail(reason);
-    };
-    if (::fstat(fd, &info) != 0)
-        return closeAndFail(systemError(errno));
-    if (!S_ISREG(info.st_mode))
-        return closeAndFail(QCoreApplication::translate("RecordFormat", "is not a regular file"));
-    if (info.st_size > maxBytes)
-        return closeAndFail(tooLarge(maxBytes));
-    try {
-        // The file may grow while it is read: one byte past the limit tells.
-        QByteArray bytes;
-        bytes.resize(qsizetype(std::min<qint64>(info.st_size, maxBytes) + 1));
-        qsizetype used = 0;
-        for (;;) {
-            if (used == bytes.size()) {
-                if (used > maxBytes)
-                    return closeAndFail(tooLarge(maxBytes));
-                bytes.resize(qsizetype(std::min<qint64>(2 * used, maxBytes + 1)));
-            }
-            const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                return closeAndFail(systemError(errno));
-            }
-            if (got == 0)
-                break;
-            used += got;
+    RegularFileRead read = readRegularFile(path, maxBytes);
+    if (read.bytes)
+        return std::move(read.bytes);
+    if (whyNot) {
+        switch (read.failure) {
+        case RegularFileFailure::system:
+        case RegularFileFailure::cancelled:
+            *whyNot = read.systemError == ENOENT && nameIsUndecodable(path)
+                          ? QCoreApplication::translate("RecordFormat",
+                                                        "its name is not valid UTF-8 text; rename it to open it")
+                          : systemError(read.systemError);
+            break;
+        case RegularFileFailure::notRegularFile:
+            *whyNot = QCoreApplication::translate("RecordFormat", "is not a regular file");
+            break;
+        case RegularFileFailure::tooLarge:
+            *whyNot = tooLarge(maxBytes);
+            break;
+        case RegularFileFailure::outOfMemory:
+            *whyNot = QCoreApplication::translate("RecordFormat", "there is not enough memory to read it");
+            break;
         }
-        ::close(fd);
-        bytes.truncate(used);
-        return bytes;
-    } catch (const std::bad_alloc &) {
-        return closeAndFail(QCoreApplication::translate("RecordFormat", "there is not enough memory to read it"));
     }
+    return std::nullopt;
 }
 
 void forEachItemFile(const QString &folder, const char *extension,

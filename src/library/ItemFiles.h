@@ -122,14 +122,23 @@ try {
 }
 
 /// The exact bytes of the record's file; nothing (with a reason) when the
-/// record cannot be written, e.g. a number that is not finite.
+/// record cannot be written, e.g. a number that is not finite, or when it
+/// would be larger than maxRecordFileBytes: no reader could take it back.
 template <LibraryItem Item>
 std::optional<QByteArray> encodeItem(const Item &item, QString *whyNot = nullptr)
 {
     const auto json = item.toJson(whyNot);
     if (!json)
         return std::nullopt;
-    return recordJsonBytes(*json, whyNot);
+    std::optional<QByteArray> bytes = recordJsonBytes(*json, whyNot);
+    if (bytes && bytes->size() > maxRecordFileBytes) {
+        if (whyNot)
+            *whyNot = QCoreApplication::translate("RecordFormat",
+                                                  "it would be larger than %1 MiB, more than can be read back")
+                          .arg(maxRecordFileBytes / (1024 * 1024));
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 /// Writes `item` to folder/<ID>.<extension>, replacing any earlier file.

@@ -9,7 +9,8 @@
 namespace velmora {
 
 /// Fires when the style carries logo bytes (possibly empty) that no image
-/// reader decodes: every output then draws the code without the logo.
+/// reader decodes, or an image over the decoding limits (LogoImport.h):
+/// every output then draws the code without the logo. The message says which.
 std::optional<StyleWarning> logoUnreadable(const QRStyle &style);
 
 } // namespace velmora

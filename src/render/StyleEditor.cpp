@@ -24,7 +24,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -124,17 +123,12 @@ StyleEditor::StyleEditor(StyleStore *presets, QWidget *parent)
     buildScanningSection();
     m_sections->addStretch(1);
 
-    connect(&m_logoRead, &QFutureWatcher<LogoImport>::finished, this,
-            &StyleEditor::finishLogoImport);
+    m_logoReader = new LogoFileReader(this);
+    connect(m_logoReader, &LogoFileReader::finished, this, &StyleEditor::finishLogoImport);
     setStyle(m_style);
 }
 
-StyleEditor::~StyleEditor()
-{
-    // A read in flight only touches its own result; let it finish unseen.
-    m_logoRead.disconnect(this);
-    m_logoRead.waitForFinished();
-}
+StyleEditor::~StyleEditor() = default;
 
 void StyleEditor::setStyle(const QRStyle &style)
 {
@@ -474,7 +468,8 @@ void StyleEditor::buildLogoSection()
         for (QWidget *row : {static_cast<QWidget *>(buttons), static_cast<QWidget *>(size),
                              static_cast<QWidget *>(padding), static_cast<QWidget *>(rounding)})
             form->setRowVisible(row, logo);
-        add->setEnabled(!isImportingLogo());
+        // Never disabled while a file is read: a newer choice drops a read
+        // stuck on a stalled mount.
         form->setRowVisible(m_logoErrorLabel, !m_logoError.isEmpty());
         m_logoErrorLabel->setText(m_logoError);
     });
@@ -533,18 +528,28 @@ void StyleEditor::chooseLogoFile()
 void StyleEditor::importLogo(const QString &path)
 {
     m_logoError.clear();
-    if (isImportingLogo())
-        m_logoRead.waitForFinished(); // one read at a time; the newer choice wins
-    m_logoRead.setFuture(QtConcurrent::run([path] { return readLogoFile(path); }));
+    m_logoReader->start(path); // the newer choice wins; the older read is dropped
     const bool was = m_refreshing;
     m_refreshing = true;
     showDependents();
     m_refreshing = was;
 }
 
-void StyleEditor::finishLogoImport()
+void StyleEditor::cancelLogoImport()
 {
-    const LogoImport result = m_logoRead.result();
+    if (!isImportingLogo())
+        return;
+    m_logoReader->cancel();
+    const bool was = m_refreshing;
+    m_refreshing = true;
+    showDependents();
+    m_refreshing = was;
+}
+
+void StyleEditor::finishLogoImport(const LogoImport &result)
+{
+    if (result.cancelled)
+        return;
     if (result.bytes) {
         m_logoError.clear();
         edit([&](QRStyle &s) { s.logoData = result.bytes; });

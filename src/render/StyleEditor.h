@@ -11,7 +11,6 @@
 #include "render/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
-#include <QFutureWatcher>
 #include <QWidget>
 
 #include <array>
@@ -53,10 +52,17 @@ public:
     StylePresetRow *presetRow() const { return m_presetRow; }
 
     /// Reads `path` off the UI thread and, when it is an image, makes its
-    /// bytes the logo (the file picker's choice lands here).
+    /// bytes the logo (the file picker's choice lands here). A read still
+    /// running is dropped without waiting for it.
     void importLogo(const QString &path);
-    /// For tests: true while a logo file is being read.
-    bool isImportingLogo() const { return m_logoRead.isRunning(); }
+    /// Drops a logo read in flight: its result never reaches the style. The
+    /// window calls it when another code takes the editor, so a logo chosen
+    /// for one code never lands on the next.
+    void cancelLogoImport();
+    /// True while a logo file is being read.
+    bool isImportingLogo() const { return m_logoReader->isReading(); }
+    /// For tests: the reader of logo files.
+    LogoFileReader *logoReader() const { return m_logoReader; }
     /// For tests: the last import's error, empty when there is none.
     QString logoImportError() const { return m_logoError; }
 
@@ -109,7 +115,7 @@ private:
     void buildLogoSection();
     void buildScanningSection();
     void chooseLogoFile();
-    void finishLogoImport();
+    void finishLogoImport(const LogoImport &result);
 
     QRStyle m_style;
     std::optional<QRMatrix> m_matrix;
@@ -123,7 +129,7 @@ private:
     StylePresetRow *m_presetRow = nullptr;
     QString m_logoError;
     QLabel *m_logoErrorLabel = nullptr;
-    QFutureWatcher<LogoImport> m_logoRead;
+    LogoFileReader *m_logoReader = nullptr;
 };
 
 } // namespace velmora

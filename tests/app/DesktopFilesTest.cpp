@@ -14,20 +14,26 @@
 #include "library/CodeStore.h"
 #include "library/ItemFiles.h"
 #include "library/StyleStore.h"
+#include "render/LogoImport.h"
+#include "render/StyleEditor.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -40,6 +46,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -169,6 +176,145 @@ TEST_F(DesktopFilesTest, AnImageDroppedOnTheWindowBecomesTheLogo)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
     EXPECT_EQ(draft().style.logoData, png);
+}
+
+/// A valid PNG of `extra` bytes more than its pixels need, carried in a
+/// private chunk that readers skip: a large file that is quick to decode.
+QByteArray paddedPng(qint64 extra)
+{
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(extra), chunk.data());
+    QByteArray body = QByteArrayLiteral("vlMr") + QByteArray(qsizetype(extra), '\0');
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
+                          crc.data());
+    return png.insert(png.size() - 12, chunk + body + crc); // before the end chunk
+}
+
+/// A colour JPEG whose frame is 8000 x 6000 (a 48-megapixel photo): a small
+/// image's header patched, the rest of the frame filled by the decoder.
+QByteArray photoOf48Megapixels()
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(QColor(30, 140, 60));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "JPEG");
+    const qsizetype frame = jpeg.indexOf("\xff\xc0");
+    qToBigEndian<quint16>(6000, jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(8000, jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+QByteArray logoFixture(const char *name)
+{
+    return test::readBytes(QStringLiteral(VELMORA_FIXTURES_DIR "/logos/") + QLatin1String(name));
+}
+
+TEST_F(DesktopFilesTest, ImagesAreHeldToTheLogoLimitsWhicheverWayTheyArrive)
+{
+    // A 28 MiB PNG once became the logo when dropped or handed over (the
+    // picker stopped at 20 MB): its record came to 37 MiB, more than any
+    // reader takes, and the code was gone after a restart.
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        const char *alert;  ///< said on open and drop
+        const char *picker; ///< said by Add Image…
+    };
+    const Row rows[] = {
+        {"big.png", paddedPng(28 * 1024 * 1024),
+         "“big.png” could not be opened: the image is larger than 20 MB, the most a logo may have.",
+         "That image is larger than 20 MB. Choose a smaller file."},
+        {"bomb.jpg", logoFixture("progressive-30000-grey.jpg"),
+         "“bomb.jpg” could not be opened: the image is 30,000 × 30,000 pixels, more than the 67 "
+         "megapixels a logo may have.",
+         "That image is 30,000 × 30,000 pixels, more than the 67 megapixels a logo may have. Choose a "
+         "smaller image."},
+    };
+    const SavedCode kept = linkCode(QStringLiteral("Kept"), QStringLiteral("https://velmora.example/kept"));
+    window.content()->openCode(kept);
+    ASSERT_TRUE(window.content()->save());
+    const SavedCode before = draft();
+    auto *editor = window.findChild<StyleEditor *>();
+    ASSERT_TRUE(editor);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = write(QString::fromLatin1(row.name), row.bytes);
+        alerts.clear();
+        files.open({path});
+        files.drop({path});
+        EXPECT_EQ(alerts, QStringList(2, QString::fromUtf8(row.alert)));
+        editor->importLogo(path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isImportingLogo(); }));
+        EXPECT_EQ(editor->logoImportError(), QString::fromUtf8(row.picker));
+        EXPECT_EQ(draft(), before) << "nothing changed";
+    }
+
+    // A 48-megapixel photo is taken as the logo, as the picker takes it.
+    alerts.clear();
+    const QByteArray photo = photoOf48Megapixels();
+    files.open({write(QStringLiteral("photo.jpg"), photo)});
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(draft().style.logoData, photo);
+    ASSERT_TRUE(window.content()->save());
+
+    // After a restart every saved code is there.
+    const CodeStore restarted(codesDir.path());
+    EXPECT_EQ(restarted.codes().size(), store.codes().size());
+    EXPECT_TRUE(restarted.unreadableFiles().isEmpty());
+}
+
+TEST_F(DesktopFilesTest, ACodeWhoseLogoIsOverTheLimitsOpensWithoutItAndSaysWhy)
+{
+    const QString path = dir.filePath(QStringLiteral("sent.velmoracode"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_FIXTURES_DIR "/logos/code-with-progressive-30000-logo.velmoracode"),
+                            path));
+    files.open({path});
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(draft().name, QStringLiteral("jpgbomb"));
+    EXPECT_EQ(draft().style.logoData, logoFixture("progressive-30000-grey.jpg")) << "kept as it came";
+    auto *reason = window.findChild<QLabel *>(QStringLiteral("logoUnreadableWarning.text"));
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->text(), QStringLiteral("The logo is 30,000 × 30,000 pixels, more than the 67 megapixels "
+                                             "a logo may have, so the code is drawn without it."));
+}
+
+TEST_F(DesktopFilesTest, ALogoBeingReadNeverLandsOnAnotherCode)
+{
+    // The read of the first code's logo stalls (a slow mount) until the
+    // second code is open; then it ends, and goes nowhere.
+    const QString path = write(QStringLiteral("logo.png"), paddedPng(16));
+    std::promise<void> release, done;
+    std::shared_future<void> released = release.get_future().share();
+    std::future<void> finished = done.get_future();
+    auto *editor = window.findChild<StyleEditor *>();
+    ASSERT_TRUE(editor);
+    editor->logoReader()->setReadFunction([&, released](const QString &file, const std::atomic_bool *cancel) {
+        released.wait();
+        LogoImport read = readLogoFile(file, cancel);
+        done.set_value();
+        return read;
+    });
+    const SavedCode first = linkCode(QStringLiteral("First"), QStringLiteral("https://velmora.example/1"));
+    const SavedCode second = linkCode(QStringLiteral("Second"), QStringLiteral("https://velmora.example/2"));
+    window.content()->openCode(first);
+    editor->importLogo(path);
+    EXPECT_TRUE(editor->isImportingLogo());
+    window.content()->openCode(second);
+    EXPECT_FALSE(editor->isImportingLogo());
+    release.set_value();
+    finished.wait();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(draft(), second);
+    EXPECT_FALSE(draft().style.hasLogo());
 }
 
 TEST_F(DesktopFilesTest, UnusableFilesAreNamedAndChangeNothing)

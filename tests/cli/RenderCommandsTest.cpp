@@ -310,6 +310,24 @@ TEST_F(RenderCommandsTest, CheckPrintsEachWarningThatFires)
     EXPECT_EQ(runCli({QStringLiteral("check"), safe, QStringLiteral("--size"), QStringLiteral("0")}).exitCode, 1);
 }
 
+TEST_F(RenderCommandsTest, ALogoOverTheLimitsIsLeftOutAndCheckSaysWhy)
+{
+    // A 1.5 kB code whose 280-byte logo claims 30000 x 30000 pixels took
+    // 3.5 GB to export and 1.7 GB to check: the header alone refuses it now.
+    const QString bomb = QStringLiteral(VELMORA_FIXTURES_DIR "/logos/code-with-progressive-30000-logo.velmoracode");
+    const CliRun exported = runCli({QStringLiteral("export"), bomb, QStringLiteral("--format"), QStringLiteral("png"),
+                                    QStringLiteral("--output"), QStringLiteral("-")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_EQ(QImage::fromData(exported.out, "PNG").size(), QSize(1024, 1024));
+
+    const QString code = write(QStringLiteral("code.velmoracode"), savedCodeFile(payload, QRStyle{}));
+    const CliRun checked = runCli({QStringLiteral("check"), code, QStringLiteral("--style"), bomb});
+    EXPECT_EQ(checked.exitCode, 0);
+    EXPECT_TRUE(checked.out.contains("The logo is 30,000 × 30,000 pixels, more than the 67 megapixels a logo may "
+                                     "have, so the code is drawn without it.\n"))
+        << checked.out.toStdString();
+}
+
 TEST_F(RenderCommandsTest, VerifiedExportWritesOnlyACodeThatScans)
 {
     // The first sample as it once was: a logo of 0.34 at quartile correction.

@@ -158,6 +158,30 @@ TEST(HostileFiles, AFileAtTheLimitIsStillRead)
     EXPECT_EQ(read->size(), maxRecordFileBytes);
 }
 
+TEST(HostileFiles, ARecordNoReaderWouldTakeIsNeverWritten)
+{
+    // Saved, it would be skipped by every reader from the next start on: the
+    // save fails instead, says why, and the folder keeps what it had.
+    QTemporaryDir folder;
+    CodeStore store(folder.path());
+    ASSERT_TRUE(store.save(linkCode(QStringLiteral("Small"), QStringLiteral("https://velmora.example/"),
+                                    utc("2024-01-01T00:00:00Z"))));
+    SavedCode code = linkCode(QStringLiteral("Big"), {}, utc("2024-01-01T00:00:00Z"));
+    code.payload.kind = PayloadKind::text;
+    const qsizetype overhead = encodeItem(code)->size();
+    code.payload.text.body = QString(maxRecordFileBytes - overhead + 1, u'x');
+    QString why;
+    EXPECT_FALSE(encodeItem(code, &why));
+    EXPECT_EQ(why, QStringLiteral("it would be larger than 32 MiB, more than can be read back"));
+    EXPECT_FALSE(store.save(code));
+    EXPECT_EQ(store.lastError(),
+              QStringLiteral("Couldn't save “Big”: it would be larger than 32 MiB, more than can be read back"));
+    EXPECT_EQ(entries(folder.path()).size(), 1);
+    const CodeStore restarted(folder.path());
+    EXPECT_EQ(restarted.codes().size(), 1);
+    EXPECT_TRUE(restarted.unreadableFiles().isEmpty());
+}
+
 TEST(HostileFiles, TheMonitorNeverBlocksOrReadsWhatLoadingWouldNot)
 {
     HostileFolder hostile;

@@ -23,6 +23,9 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
+
 using namespace velmora;
 
 namespace {
@@ -259,6 +262,65 @@ TEST(StyleEditorWidget, LogoImportKeepsBytesAndSettingsAndReportsBadFiles)
     EXPECT_FALSE(editor.style().hasLogo());
     EXPECT_EQ(editor.style().logoScale, 0.3);
     EXPECT_TRUE(shown(row(editor, "addLogoButton")));
+}
+
+TEST(StyleEditorWidget, TheLogoRowsKeepTheirHeightAfterAFailedImport)
+{
+    QTemporaryDir dir;
+    const QString text = writeFile(dir, "notes.png", "just some words\n");
+    const QString png = writeFile(dir, "logo.png", pngBytes(Qt::red));
+    QWidget window;
+    auto *editor = new StyleEditor;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(editor);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    editor->importLogo(text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->logoImportError().isEmpty(); }));
+    editor->importLogo(png);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->style().hasLogo(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const char *name : {"logoSizeSlider", "logoPaddingSlider", "logoRoundingSlider"}) {
+        auto *slider = child<QSlider>(*editor, name);
+        ASSERT_TRUE(slider->isVisible()) << name;
+        EXPECT_GE(slider->height(), slider->minimumSizeHint().height()) << name;
+    }
+}
+
+TEST(StyleEditorWidget, AStalledLogoReadLeavesTheNextChoiceFree)
+{
+    QTemporaryDir dir;
+    const QByteArray red = pngBytes(Qt::red);
+    const QString stalled = writeFile(dir, "stalled.png", pngBytes(Qt::blue));
+    const QString good = writeFile(dir, "good.png", red);
+    std::promise<void> release, done;
+    std::shared_future<void> released = release.get_future().share();
+    std::future<void> finished = done.get_future();
+    std::atomic_int stalledReads = 0;
+    auto editor = std::make_unique<StyleEditor>();
+    editor->logoReader()->setReadFunction([&, released](const QString &path, const std::atomic_bool *cancel) {
+        if (path != stalled)
+            return readLogoFile(path, cancel);
+        released.wait(); // a file on a mount that stopped answering
+        LogoImport read = readLogoFile(path, cancel);
+        if (++stalledReads == 2)
+            done.set_value();
+        return read;
+    });
+    QSignalSpy edits(editor.get(), &StyleEditor::styleChanged);
+    editor->importLogo(stalled);
+    EXPECT_TRUE(child<QPushButton>(*editor, "addLogoButton")->isEnabled());
+    editor->importLogo(good);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edits.count() == 1; }));
+    EXPECT_EQ(editor->style().logoData, red);
+
+    editor->importLogo(stalled);
+    editor.reset(); // closing the window waits for nothing
+    release.set_value();
+    finished.wait();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(edits.count(), 1) << "neither stalled read landed";
 }
 
 TEST(StyleEditorWidget, QuietZoneStepsWithinItsRangeAndNotesANarrowMargin)
