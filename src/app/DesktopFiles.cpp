@@ -1,11 +1,13 @@
 #include "app/DesktopFiles.h"
 
+#include "app/CodeEditorView.h"
 #include "app/ContentView.h"
 #include "app/DraftState.h"
 #include "library/CodeStore.h"
 #include "library/ItemFiles.h"
 #include "library/SavedStyle.h"
 #include "library/StyleStore.h"
+#include "render/StyleEditor.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -47,6 +49,19 @@ QString freePresetName(const QList<SavedStyle> &styles, const QString &name)
     for (int copy = 2; taken(candidate); ++copy)
         candidate = QStringLiteral("%1 %2").arg(name).arg(copy);
     return candidate;
+}
+
+/// The preset that `style` is a copy of: the same look under the same id or
+/// the same name (ignoring case); nothing when there is none.
+std::optional<SavedStyle> presetLike(const QList<SavedStyle> &styles, const SavedStyle &style)
+{
+    for (const SavedStyle &preset : styles) {
+        if (preset.style == style.style
+            && (preset.id == style.id
+                || preset.effectiveName().compare(style.effectiveName(), Qt::CaseInsensitive) == 0))
+            return preset;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -144,8 +159,10 @@ void DesktopFiles::openOne(const QString &path, StyleUse styleUse)
         if (!code)
             return refuse(tr("it is not a valid Velmora code (%1).").arg(why));
         // The library's own copy wins: it may be newer than a file sent around.
-        // Unsaved work in the window is asked about first; Cancel keeps it.
-        if (code->id != m_content->draft().id && !m_content->mayLeaveDraft())
+        // Unsaved work in the window is asked about first, even when it is the
+        // same code; Cancel keeps it.
+        if (storedVersion(m_store->codes(), code->id).value_or(*code) != m_content->draft()
+            && !m_content->mayLeaveDraft())
             return;
         const std::optional<SavedCode> stored = storedVersion(m_store->codes(), code->id);
         m_content->openCode(stored.value_or(*code));
@@ -158,11 +175,17 @@ void DesktopFiles::openOne(const QString &path, StyleUse styleUse)
         if (styleUse == StyleUse::applyToDraft) {
             SavedCode draft = m_content->draft();
             draft.style = style->style;
-            m_content->openCode(draft);
+            m_content->editDraft(draft);
             return;
         }
         if (!m_styleStore)
             return refuse(tr("there are no style presets here."));
+        // A style sent back and forth is not added twice: the preset it
+        // copies is shown instead.
+        if (const std::optional<SavedStyle> preset = presetLike(m_styleStore->styles(), *style)) {
+            m_content->editor()->styleEditor()->showPreset(preset->id);
+            return;
+        }
         if (m_askAddStyle(style->name))
             m_styleStore->saveStyle(freePresetName(m_styleStore->styles(), style->name), style->style);
         return;
@@ -172,7 +195,7 @@ void DesktopFiles::openOne(const QString &path, StyleUse styleUse)
         return refuse(tr("it is neither a Velmora code or style nor an image."));
     SavedCode draft = m_content->draft();
     draft.style.logoData = *bytes;
-    m_content->openCode(draft);
+    m_content->editDraft(draft);
 }
 
 } // namespace velmora

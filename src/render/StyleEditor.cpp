@@ -136,6 +136,12 @@ StyleEditor::~StyleEditor()
     m_logoRead.waitForFinished();
 }
 
+void StyleEditor::showPreset(const QUuid &id)
+{
+    if (m_presetRow)
+        m_presetRow->showPreset(id);
+}
+
 void StyleEditor::setStyle(const QRStyle &style)
 {
     m_style = style;
