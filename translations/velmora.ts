@@ -93,6 +93,14 @@
     </message>
 </context>
 <context>
+    <name>CodeStore</name>
+    <message>
+        <source>%1 (conflict %2)</source>
+        <comment>name of this machine&apos;s version when another changed the code</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ColorPickerModel</name>
     <message>
         <source>%1%</source>
@@ -1205,6 +1213,22 @@
         <source>Export</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A code without content can&apos;t be saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” was changed on another device. Your version is saved beside it as “%2”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Discard changes to “%1”?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::DesktopFiles</name>
@@ -1478,6 +1502,10 @@
     </message>
     <message>
         <source>&lt;h3&gt;Velmora %1&lt;/h3&gt;&lt;p&gt;Make QR codes for links, text, Wi-Fi, contacts and more, styled your way.&lt;/p&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1773,6 +1801,14 @@
     </message>
     <message>
         <source>Done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleted “%1”</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -7,7 +7,7 @@
 #include "app/ExportBar.h"
 #include "app/ExportJob.h"
 #include "app/LibrarySidebar.h"
-#include "app/UndoNotice.h"
+#include "kit/UndoNotice.h"
 #include "content/PayloadEncoding.h"
 #include "library/CodeStore.h"
 #include "library/StyleStore.h"
@@ -36,7 +36,7 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
                                  std::function<void(const QString &)> chosen) {
         defaultSaveDialog(offer, std::move(chosen));
     };
-    m_presentSavePrompt = [this](const QString &title) { return defaultSavePrompt(title); };
+    m_presentSavePrompt = [this](const SavePrompt &prompt) { return defaultSavePrompt(prompt); };
 
     m_sidebar = new LibrarySidebar(store);
     m_editor = new CodeEditorView(store, styleStore);
@@ -93,6 +93,8 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     connect(commands, &CommandBus::copyImageChanged, this, &ContentView::copyDraft);
     connect(commands, &CommandBus::addSamplesChanged, this, &ContentView::addSamples);
 
+    connect(store, &CodeStore::codesChanged, this, &ContentView::followStoredDraft);
+
     // The stores never clear their last error, so an equal message in a row
     // arrives once and is shown once.
     connect(store, &CodeStore::lastErrorChanged, this, [this](const QString &message) {
@@ -108,7 +110,7 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
 
     m_editor->setExportChoice(m_format, m_size);
     m_editor->setCode(m_draft);
-    m_openedAs = m_draft;
+    m_loadedAs = m_draft;
     regenerateIfNeeded();
 
     m_undoNotice = new UndoNotice(this);
@@ -131,26 +133,47 @@ void ContentView::setSavePromptPresenter(SavePromptPresenter presenter)
 
 bool ContentView::draftNeedsSaving() const
 {
-    if (storedVersion(m_store->codes(), m_draft.id))
-        return hasUnsavedChanges(m_draft, *m_store);
-    // A new code that was never given content has nothing to lose, and one
-    // opened from a file loses nothing until it is edited.
-    return !encodedText(m_draft.payload).isEmpty() && hasUnsavedChanges(m_draft, m_openedAs);
+    return holdsUnsavedWork(m_draft, *m_store);
+}
+
+QString ContentView::whyDraftCannotBeSaved() const
+{
+    if (m_matrix)
+        return {};
+    if (m_problem)
+        return *m_problem;
+    return tr("A code without content can't be saved.");
 }
 
 bool ContentView::mayLeaveDraft()
 {
     if (!draftNeedsSaving())
         return true;
-    switch (m_presentSavePrompt(draftTitle(m_draft))) {
+    switch (m_presentSavePrompt(SavePrompt{draftTitle(m_draft), whyDraftCannotBeSaved()})) {
     case DraftChoice::save:
-        return save();
+        return saveBeforeLeaving();
     case DraftChoice::discard:
         return true;
     case DraftChoice::cancel:
         break;
     }
     return false;
+}
+
+bool ContentView::saveBeforeLeaving()
+{
+    if (const QString why = whyDraftCannotBeSaved(); !why.isEmpty()) {
+        showAlert(why);
+        return false;
+    }
+    const QString earlier = m_store->lastError();
+    const SaveResult result = saveDraft();
+    // The store alerts only a message that differs from its last one: the
+    // same failure twice in a row would otherwise keep the window without
+    // a word.
+    if (result == SaveResult::failed && m_store->lastError() == earlier)
+        showAlert(earlier.isEmpty() ? tr("Couldn't save “%1”.").arg(draftTitle(m_draft)) : earlier);
+    return result == SaveResult::saved;
 }
 
 void ContentView::newCode()
@@ -166,6 +189,12 @@ void ContentView::openCode(const SavedCode &code)
 {
     replaceDraft(code);
     setSelection(code.id);
+}
+
+void ContentView::editDraft(const SavedCode &edited)
+{
+    Q_ASSERT(edited.id == m_draft.id);
+    setDraft(edited);
 }
 
 void ContentView::select(std::optional<QUuid> selection)
@@ -192,6 +221,8 @@ void ContentView::select(std::optional<QUuid> selection)
 void ContentView::deleteCode(QUuid id)
 {
     const std::optional<SavedCode> deleted = storedVersion(m_store->codes(), id);
+    // Edits not yet saved go with the code, and come back with it.
+    const SavedCode edited = m_draft;
     m_store->deleteCode(id);
     if (m_selection == id)
         setSelection(std::nullopt);
@@ -199,22 +230,49 @@ void ContentView::deleteCode(QUuid id)
         replaceDraft(SavedCode());
     if (!deleted)
         return;
-    QPointer<CodeStore> store(m_store);
-    m_undoNotice->present(tr("Deleted “%1”").arg(draftTitle(*deleted)), [store, code = *deleted] {
-        if (store)
-            store->restore(code);
+    QPointer<ContentView> self(this);
+    m_undoNotice->present(tr("Deleted “%1”").arg(draftTitle(*deleted)), [self, code = *deleted, edited] {
+        if (!self)
+            return;
+        self->m_store->restore(code);
+        // The code comes back where the user sees it, open and selected,
+        // unless the draft holds unsaved work: that stays as it is.
+        if (self->draftNeedsSaving())
+            return;
+        self->openCode(storedVersion(self->m_store->codes(), code.id).value_or(code));
+        if (edited.id == code.id && hasUnsavedChanges(edited, code))
+            self->setDraft(edited);
     });
 }
 
 bool ContentView::save()
 {
+    return saveDraft() != SaveResult::failed;
+}
+
+ContentView::SaveResult ContentView::saveDraft()
+{
     if (!m_matrix)
-        return false;
+        return SaveResult::failed;
     if (!hasUnsavedChanges(m_draft, *m_store))
-        return true;
-    const bool written = m_store->save(m_draft);
+        return SaveResult::saved;
+    const CodeStore::EditSaved outcome = m_store->saveEdit(m_draft, m_loadedAs);
+    if (outcome.conflictCopy) {
+        // This machine's edit lives on as the copy, which is edited from now
+        // on; the other version keeps the code's place.
+        const QString original = draftTitle(m_loadedAs);
+        replaceDraft(*outcome.conflictCopy);
+        setSelection(m_draft.id);
+        if (!outcome.written)
+            return SaveResult::failed; // the store says why
+        showAlert(tr("“%1” was changed on another device. Your version is saved beside it as “%2”.")
+                      .arg(original, m_draft.name));
+        return SaveResult::keptAsCopy;
+    }
+    if (outcome.written)
+        m_loadedAs = storedVersion(m_store->codes(), m_draft.id).value_or(m_draft);
     setSelection(m_draft.id);
-    return written;
+    return outcome.written ? SaveResult::saved : SaveResult::failed;
 }
 
 void ContentView::setFormat(ExportFormat format)
@@ -256,7 +314,18 @@ void ContentView::copyDraft()
 void ContentView::discardChanges()
 {
     if (const std::optional<SavedCode> stored = storedVersion(m_store->codes(), m_draft.id))
-        setDraft(*stored);
+        replaceDraft(*stored);
+}
+
+void ContentView::followStoredDraft()
+{
+    const std::optional<SavedCode> stored = storedVersion(m_store->codes(), m_draft.id);
+    if (!stored || *stored == m_loadedAs || !m_store->isStored(m_draft.id))
+        return;
+    // Edits stay as they are; saving them finds the change and keeps both.
+    if (hasUnsavedChanges(m_draft, m_loadedAs))
+        return;
+    replaceDraft(*stored);
 }
 
 void ContentView::addSamples()
@@ -278,7 +347,7 @@ void ContentView::presentExport(const QByteArray &bytes, ExportFormat format,
 
 void ContentView::replaceDraft(const SavedCode &draft)
 {
-    m_openedAs = draft;
+    m_loadedAs = draft;
     setDraft(draft);
 }
 
@@ -357,24 +426,32 @@ void ContentView::defaultAlert(const QString &message)
     }
 }
 
-DraftChoice ContentView::defaultSavePrompt(const QString &title)
+DraftChoice ContentView::defaultSavePrompt(const SavePrompt &prompt)
 {
+    const bool canSave = prompt.cannotSave.isEmpty();
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Velmora"),
-                    tr("Save changes to “%1”?").arg(title), QMessageBox::NoButton, window());
+                    canSave ? tr("Save changes to “%1”?").arg(prompt.title)
+                            : tr("Discard changes to “%1”?").arg(prompt.title),
+                    QMessageBox::NoButton, window());
     box.setObjectName(QStringLiteral("savePrompt"));
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(tr("Your changes are lost if you don't save them."));
+    // A Save that cannot succeed is not offered; the prompt says why instead.
+    box.setInformativeText(canSave ? tr("Your changes are lost if you don't save them.")
+                                   : prompt.cannotSave);
     box.setWindowModality(Qt::WindowModal);
-    QPushButton *saveButton = box.addButton(tr("&Save"), QMessageBox::AcceptRole);
+    QPushButton *saveButton = nullptr;
+    if (canSave) {
+        saveButton = box.addButton(tr("&Save"), QMessageBox::AcceptRole);
+        saveButton->setObjectName(QStringLiteral("savePrompt.save"));
+    }
     QPushButton *discardButton = box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
     QPushButton *cancelButton = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
-    saveButton->setObjectName(QStringLiteral("savePrompt.save"));
     discardButton->setObjectName(QStringLiteral("savePrompt.discard"));
     cancelButton->setObjectName(QStringLiteral("savePrompt.cancel"));
-    box.setDefaultButton(saveButton);
+    box.setDefaultButton(canSave ? saveButton : cancelButton);
     box.setEscapeButton(cancelButton);
     box.exec();
-    if (box.clickedButton() == saveButton)
+    if (saveButton && box.clickedButton() == saveButton)
         return DraftChoice::save;
     if (box.clickedButton() == discardButton)
         return DraftChoice::discard;

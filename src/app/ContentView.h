@@ -40,6 +40,13 @@ enum class DraftChoice {
     cancel,
 };
 
+/// What the save prompt asks about.
+struct SavePrompt {
+    QString title;      ///< the draft's title
+    QString cannotSave; ///< why Save cannot succeed now; empty when it can
+    bool operator==(const SavePrompt &) const = default;
+};
+
 /// What the save dialog offers: the document, and the name (without
 /// extension) and format it suggests.
 struct ExportOffer {
@@ -61,8 +68,9 @@ public:
     using SaveDialogPresenter =
         std::function<void(const ExportOffer &offer, std::function<void(const QString &path)> chosen)>;
     /// Asks "Save changes to “title”?" and returns the answer. The default
-    /// opens a window-modal message box with Save, Discard and Cancel.
-    using SavePromptPresenter = std::function<DraftChoice(const QString &title)>;
+    /// opens a window-modal message box with Save, Discard and Cancel; when
+    /// the draft cannot be saved it offers only Discard and Cancel and says why.
+    using SavePromptPresenter = std::function<DraftChoice(const SavePrompt &prompt)>;
 
     /// The stores and the bus must outlive the view. `styleStore` may be
     /// null; when given, its failures are alerted as well.
@@ -97,12 +105,16 @@ public:
     void setSaveDialogPresenter(SaveDialogPresenter presenter);
     void setSavePromptPresenter(SavePromptPresenter presenter);
 
-    /// True when the draft holds work that is not in the library: a stored
-    /// code edited (or whose last write failed), or a new code with content.
+    /// True when the draft holds work that is not in the library (see
+    /// holdsUnsavedWork).
     bool draftNeedsSaving() const;
+    /// Why the draft cannot be saved as it is (too much content, or none);
+    /// empty when it can.
+    QString whyDraftCannotBeSaved() const;
     /// Before the draft is replaced or the window closes: asks whether to
     /// save unsaved work. True when the caller may go on (nothing to save,
-    /// saved, or discarded); false on Cancel or when the save failed.
+    /// saved, or discarded); false on Cancel, or when the save failed or kept
+    /// the edit as a conflict copy (an alert says which).
     bool mayLeaveDraft();
     /// The notice that offers to undo the last delete.
     UndoNotice *undoNotice() const { return m_undoNotice; }
@@ -116,16 +128,22 @@ public:
     /// The draft becomes `code` and is selected. Asks nothing: callers ask
     /// first (the sidebar does before it duplicates).
     void openCode(const SavedCode &code);
+    /// The draft, edited from outside the editor (a style or logo dropped on
+    /// the window): it stays the same code, with unsaved changes.
+    void editDraft(const SavedCode &edited);
     /// Follows a sidebar selection: a stored code other than the draft
     /// becomes the draft once unsaved work is saved or discarded; on Cancel
     /// the row of the draft is selected again. A cleared selection changes
     /// nothing.
     void select(std::optional<QUuid> selection);
     /// Deletes the code with `id` from the store; the draft starts over when
-    /// it was that code. A notice offers to write the code back.
+    /// it was that code. A notice offers to write the code back and open it.
     void deleteCode(QUuid id);
     /// Saves the draft when it has a matrix and unsaved changes, then selects
-    /// it. True when the library holds the draft as it is afterwards.
+    /// it. True when the library holds the draft as it is afterwards. When
+    /// another machine changed the code's file since this window read it,
+    /// the edit is kept as a conflict copy, which becomes the draft, and an
+    /// alert says so.
     bool save();
     /// Offers the draft in the current format and size to the save dialog,
     /// named by its default export file name. A large PNG is made off the UI
@@ -144,6 +162,16 @@ signals:
     void titleChanged(const QString &title);
 
 private:
+    enum class SaveResult {
+        saved,      ///< the library holds the draft
+        keptAsCopy, ///< the code changed elsewhere: the draft is now its conflict copy
+        failed,     ///< nothing to save from, or the write failed
+    };
+    SaveResult saveDraft();
+    bool saveBeforeLeaving();
+    /// An unedited draft follows its stored code when that changes (another
+    /// machine saved it).
+    void followStoredDraft();
     /// A different code becomes the draft (new, opened, selected).
     void replaceDraft(const SavedCode &draft);
     /// The draft as edited.
@@ -155,12 +183,14 @@ private:
     void writeExport(const ExportOffer &offer, const QString &path);
     void defaultAlert(const QString &message);
     void defaultSaveDialog(const ExportOffer &offer, std::function<void(const QString &)> chosen);
-    DraftChoice defaultSavePrompt(const QString &title);
+    DraftChoice defaultSavePrompt(const SavePrompt &prompt);
 
     CodeStore *m_store;
 
     SavedCode m_draft;
-    SavedCode m_openedAs;                 // the draft as it was when it became the draft
+    // The stored record the draft was opened from or last written as: what
+    // an Update expects to find in the code's file.
+    SavedCode m_loadedAs;
     std::optional<MatrixKey> m_matrixKey; // key of m_matrix and m_problem
     std::optional<QRMatrix> m_matrix;
     std::optional<QString> m_problem;

@@ -1,5 +1,6 @@
 #include "app/DesktopFiles.h"
 
+#include "app/CodeEditorView.h"
 #include "app/ContentView.h"
 #include "app/DraftState.h"
 #include "library/CodeStore.h"
@@ -7,6 +8,7 @@
 #include "library/SavedStyle.h"
 #include "library/StyleStore.h"
 #include "render/LogoImport.h"
+#include "render/StyleEditor.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -52,6 +54,19 @@ QString freePresetName(const QList<SavedStyle> &styles, const QString &name)
     for (int copy = 2; taken(candidate); ++copy)
         candidate = QStringLiteral("%1 %2").arg(name).arg(copy);
     return candidate;
+}
+
+/// The preset that `style` is a copy of: the same look under the same id or
+/// the same name (ignoring case); nothing when there is none.
+std::optional<SavedStyle> presetLike(const QList<SavedStyle> &styles, const SavedStyle &style)
+{
+    for (const SavedStyle &preset : styles) {
+        if (preset.style == style.style
+            && (preset.id == style.id
+                || preset.effectiveName().compare(style.effectiveName(), Qt::CaseInsensitive) == 0))
+            return preset;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -256,8 +271,10 @@ void DesktopFiles::openOne(const FileToOpen &file, StyleUse styleUse)
         if (!code)
             return refuse(tr("it is not a valid Velmora code (%1).").arg(why));
         // The library's own copy wins: it may be newer than a file sent around.
-        // Unsaved work in the window is asked about first; Cancel keeps it.
-        if (code->id != m_content->draft().id && !m_content->mayLeaveDraft())
+        // Unsaved work in the window is asked about first, even when it is the
+        // same code; Cancel keeps it.
+        if (storedVersion(m_store->codes(), code->id).value_or(*code) != m_content->draft()
+            && !m_content->mayLeaveDraft())
             return;
         const std::optional<SavedCode> stored = storedVersion(m_store->codes(), code->id);
         m_content->openCode(stored.value_or(*code));
@@ -270,11 +287,17 @@ void DesktopFiles::openOne(const FileToOpen &file, StyleUse styleUse)
         if (styleUse == StyleUse::applyToDraft) {
             SavedCode draft = m_content->draft();
             draft.style = style->style;
-            m_content->openCode(draft);
+            m_content->editDraft(draft);
             return;
         }
         if (!m_styleStore)
             return refuse(tr("there are no style presets here."));
+        // A style sent back and forth is not added twice: the preset it
+        // copies is shown instead.
+        if (const std::optional<SavedStyle> preset = presetLike(m_styleStore->styles(), *style)) {
+            m_content->editor()->styleEditor()->showPreset(preset->id);
+            return;
+        }
         if (m_askAddStyle(style->name))
             m_styleStore->saveStyle(freePresetName(m_styleStore->styles(), style->name), style->style);
         return;
@@ -302,7 +325,7 @@ void DesktopFiles::openOne(const FileToOpen &file, StyleUse styleUse)
     }
     SavedCode draft = m_content->draft();
     draft.style.logoData = *bytes;
-    m_content->openCode(draft);
+    m_content->editDraft(draft);
 }
 
 } // namespace velmora

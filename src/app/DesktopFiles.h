@@ -3,10 +3,11 @@
 // Files that reach the window from outside: given on the command line, handed
 // over by a second start, or dropped on the window. A saved code opens as the
 // draft (the library's copy when the library holds its id, else as a new
-// unsaved code), a saved style is offered as a preset or, when dropped,
-// applied to the draft, and an image becomes the draft's logo. A file that
-// cannot be read or is not a valid record gets one clear message and changes
-// nothing.
+// unsaved code), a saved style is offered as a preset (or, when a preset
+// already is that style, the preset is shown) or, when dropped, applied to
+// the draft, and an image becomes the draft's logo; either is an edit of the
+// draft, unsaved until saved. A file that cannot be read or is not a valid
+// record gets one clear message and changes nothing.
 
 #include <QByteArray>
 #include <QList>

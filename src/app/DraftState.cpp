@@ -32,6 +32,14 @@ bool hasUnsavedChanges(const SavedCode &draft, const CodeStore &store)
     return hasUnsavedChanges(draft, storedVersion(store.codes(), draft.id)) || !store.isStored(draft.id);
 }
 
+bool holdsUnsavedWork(const SavedCode &draft, const CodeStore &store)
+{
+    if (storedVersion(store.codes(), draft.id))
+        return hasUnsavedChanges(draft, store);
+    // A new code that was never given content has nothing to lose.
+    return !encodedText(draft.payload).isEmpty();
+}
+
 QString draftTitle(const SavedCode &draft)
 {
     return draft.effectiveName();

@@ -27,6 +27,12 @@ class CodeStore;
 /// write that copy: a failed save is still unsaved work.
 bool hasUnsavedChanges(const SavedCode &draft, const CodeStore &store);
 
+/// True when leaving `draft` would lose work: a code the library holds,
+/// edited (or whose last write failed), or any code with content that the
+/// library does not hold, however it reached the window (typed, dropped,
+/// handed over, opened from a file). The one rule for every way of leaving.
+bool holdsUnsavedWork(const SavedCode &draft, const CodeStore &store);
+
 /// The draft's name without surrounding white space and line breaks, or its
 /// payload summary when that is empty. Never empty.
 QString draftTitle(const SavedCode &draft);

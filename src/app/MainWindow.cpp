@@ -7,6 +7,7 @@
 #include "app/LibrarySidebar.h"
 #include "kit/SymbolIcons.h"
 #include "app/UpdateChecker.h"
+#include "kit/UndoNotice.h"
 #include "kit/WheelGuard.h"
 
 #include <QAction>
@@ -113,6 +114,14 @@ void MainWindow::buildMenus(CommandBus *commands, UpdateChecker *updater)
 
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
     edit->setObjectName(QStringLiteral("menu.edit"));
+    // Undoes the last delete while its notice is up.
+    UndoNotice *notice = m_content->undoNotice();
+    QAction *undo = addCommand(edit, QStringLiteral("action.undo"), tr("&Undo"), {},
+                               QKeySequence(QKeySequence::Undo));
+    undo->setEnabled(notice->canUndo());
+    connect(notice, &UndoNotice::canUndoChanged, undo, &QAction::setEnabled);
+    connect(undo, &QAction::triggered, notice, &UndoNotice::undo);
+    edit->addSeparator();
     QAction *find = addCommand(edit, QStringLiteral("action.find"), tr("&Find Codes"),
                                QStringLiteral("magnifyingglass"), QKeySequence::Find);
     connect(find, &QAction::triggered, this, [this] { m_content->sidebar()->focusSearch(); });
@@ -231,6 +240,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             const auto *key = static_cast<QKeyEvent *>(event);
             const QKeySequence pressed(key->keyCombination());
             for (QAction *action : findChildren<QAction *>()) {
+                // Ctrl+Z stays with a text field while it has typing to undo,
+                // or while there is no delete to undo.
+                if (action->objectName() == QLatin1String("action.undo")
+                    && (!action->isEnabled() || UndoNotice::undoesTyping(widget)))
+                    continue;
                 if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
                     event->ignore();
                     return true;

@@ -6,6 +6,10 @@
 #include "content/SampleLibrary.h"
 #include "library/LegacyLibrary.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace velmora {
@@ -71,6 +75,51 @@ bool CodeStore::save(SavedCode code)
     const bool written = m_folder.write(code);
     emit codesChanged();
     return written;
+}
+
+CodeStore::EditSaved CodeStore::saveEdit(const SavedCode &code, const SavedCode &loadedAs)
+{
+    std::optional<SavedCode> theirs;
+    if (!changedElsewhere(loadedAs, &theirs))
+        return {save(code), std::nullopt};
+
+    if (theirs) {
+        QList<SavedCode> &codes = m_folder.editableItems();
+        const auto listed = std::find_if(codes.begin(), codes.end(), [&](const SavedCode &c) { return c.id == theirs->id; });
+        if (listed != codes.end())
+            *listed = *theirs;
+        else
+            codes.prepend(*theirs);
+    }
+    const QDateTime now = m_clock();
+    SavedCode copy = code;
+    copy.id = QUuid::createUuid();
+    copy.name = QCoreApplication::translate("CodeStore", "%1 (conflict %2)", "name of this machine's version when another changed the code")
+                    .arg(code.effectiveName(), now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    copy.createdAt = now;
+    copy.updatedAt = now;
+    const bool written = save(copy);
+    const SavedCode *saved = m_folder.find(copy.id);
+    return {written, saved ? *saved : copy};
+}
+
+bool CodeStore::changedElsewhere(const SavedCode &loadedAs, std::optional<SavedCode> *onDisk) const
+{
+    const QString path = QDir(directory()).filePath(itemFileName(loadedAs.id, SavedCode::fileExtension));
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink())
+        return false; // never written, or removed elsewhere: nothing there to lose
+    if (const std::optional<QByteArray> bytes = readRecordFile(path))
+        *onDisk = decodeItem<SavedCode>(*bytes);
+    if (!*onDisk)
+        return true; // what cannot be read cannot be compared: it is kept
+    // Only what the user made counts, not when it was stamped; both are
+    // compared as written, so that numbers kept in memory match their text
+    // in the file.
+    SavedCode theirs = **onDisk;
+    theirs.createdAt = loadedAs.createdAt;
+    theirs.updatedAt = loadedAs.updatedAt;
+    return encodeItem(theirs) != encodeItem(loadedAs);
 }
 
 void CodeStore::deleteCode(QUuid id)

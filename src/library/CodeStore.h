@@ -19,6 +19,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace velmora {
 
 class CodeStore : public QObject {
@@ -68,6 +70,24 @@ public:
     /// code stays in the list as edited and lastError says why.
     bool save(SavedCode code);
 
+    /// What saving an edit came to.
+    struct EditSaved {
+        bool written = false; ///< the file holding the edit (or its copy) was written
+        /// Set when the code's file had been changed elsewhere: the edit went
+        /// to this new code instead, and the other version stayed.
+        std::optional<SavedCode> conflictCopy;
+    };
+
+    /// Saves `code`, an edit of `loadedAs` (the record as the editor last read
+    /// or wrote it), after a look at the code's file. When that file holds
+    /// another name, content or style than `loadedAs` (time stamps do not
+    /// count) — another machine changed it in the synchronised folder — or
+    /// cannot be read, the file stays as it is
+    /// and its record takes the code's place in the list, and the edit is
+    /// saved as a new code named "<name> (conflict <date>)" in front: both
+    /// versions are kept. Otherwise as save().
+    EditSaved saveEdit(const SavedCode &code, const SavedCode &loadedAs);
+
     /// True when the list holds `code` exactly as its file was last written:
     /// false for a code whose last write failed.
     bool isStored(const QUuid &id) const { return m_folder.isStored(id); }
@@ -116,6 +136,9 @@ private:
     static SearchEntry searchEntry(const SavedCode &code);
     static SearchCache searchEntries(const QList<SavedCode> &codes);
     const QString &searchText(const SavedCode &code) const;
+    /// True when the file of `loadedAs.id` holds something else than
+    /// `loadedAs`; `onDisk` receives its record when it can be read.
+    bool changedElsewhere(const SavedCode &loadedAs, std::optional<SavedCode> *onDisk) const;
 
     ItemFolder<SavedCode, SearchCache> m_folder;
     Clock m_clock = systemClock();

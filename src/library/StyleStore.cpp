@@ -110,6 +110,16 @@ void StyleStore::deleteStyle(QUuid id)
     m_folder.remove(id);
 }
 
+bool StyleStore::restore(SavedStyle saved)
+{
+    QList<SavedStyle> &styles = m_folder.editableItems();
+    styles.removeIf([&](const SavedStyle &s) { return s.id == saved.id; });
+    styles.prepend(saved);
+    const bool written = m_folder.write(saved);
+    emit stylesChanged();
+    return written;
+}
+
 void StyleStore::reload()
 {
     m_folder.load();

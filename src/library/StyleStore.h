@@ -69,6 +69,10 @@ public:
     /// is taken by value: listeners of stylesChanged may drop what it came from.
     void deleteStyle(QUuid id);
 
+    /// Writes `saved` back exactly as given (instants included) and puts it in
+    /// front: what undoing a delete does. True when the file was written.
+    bool restore(SavedStyle saved);
+
     /// Reads the folder again; notifies only when the list differs.
     void reload();
 

@@ -130,6 +130,12 @@ StyleEditor::StyleEditor(StyleStore *presets, QWidget *parent)
 
 StyleEditor::~StyleEditor() = default;
 
+void StyleEditor::showPreset(const QUuid &id)
+{
+    if (m_presetRow)
+        m_presetRow->showPreset(id);
+}
+
 void StyleEditor::setStyle(const QRStyle &style)
 {
     m_style = style;

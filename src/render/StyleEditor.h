@@ -11,6 +11,7 @@
 #include "render/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
+#include <QUuid>
 #include <QWidget>
 
 #include <array>
@@ -50,6 +51,9 @@ public:
 
     /// For tests: the presets row; null without a style store.
     StylePresetRow *presetRow() const { return m_presetRow; }
+    /// Opens the style manager with preset `id` selected; nothing without a
+    /// style store.
+    void showPreset(const QUuid &id);
 
     /// Reads `path` off the UI thread and, when it is an image, makes its
     /// bytes the logo (the file picker's choice lands here). A read still

@@ -4,18 +4,24 @@
 #include "render/StylePresetRow_p.h"
 #include "render/StyleSwatch_p.h"
 #include "kit/SymbolIcons.h"
+#include "kit/UndoNotice.h"
 #include "library/StyleStore.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -39,20 +45,20 @@ StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
     m_name->setPlaceholderText(saved.effectiveName());
     layout->addWidget(m_name, 1);
     // Return renames; the field keeps the key so that it does not also press
-    // the sheet's "Done".
+    // the sheet's "Done". Leaving the field renames too, so that a name on
+    // screen is the name kept.
     m_name->installEventFilter(this);
+    connect(m_name, &QLineEdit::editingFinished, this, &StyleManagerRow::submitName);
 
-    auto *trash = new QToolButton(this);
-    trash->setObjectName(QStringLiteral("styleRow.delete"));
-    trash->setAccessibleName(tr("Delete “%1”").arg(saved.effectiveName()));
-    trash->setToolTip(tr("Delete"));
-    trash->setIcon(symbolIcon(QStringLiteral("trash")));
-    trash->setAutoRaise(true);
-    layout->addWidget(trash);
-    // Queued: the row goes away with the list it sits in.
-    connect(
-        trash, &QToolButton::clicked, this,
-        [this] { m_store->deleteStyle(m_saved.id); }, Qt::QueuedConnection);
+    m_delete = new QToolButton(this);
+    m_delete->setObjectName(QStringLiteral("styleRow.delete"));
+    m_delete->setAccessibleName(tr("Delete “%1”").arg(saved.effectiveName()));
+    m_delete->setToolTip(tr("Delete"));
+    m_delete->setIcon(symbolIcon(QStringLiteral("trash")));
+    m_delete->setAutoRaise(true);
+    m_delete->installEventFilter(this);
+    layout->addWidget(m_delete);
+    connect(m_delete, &QToolButton::clicked, this, [this] { emit deleteRequested(m_saved.id); });
 }
 
 bool StyleManagerRow::eventFilter(QObject *watched, QEvent *event)
@@ -64,15 +70,39 @@ bool StyleManagerRow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // Ctrl+Z in a field with no typing to undo is the sheet's: it undoes
+    // the last delete.
+    if (watched == m_name && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)
+        && !UndoNotice::undoesTyping(m_name)) {
+        event->ignore();
+        return true;
+    }
+    // The delete keys delete only where the focus is on this row's own
+    // delete control.
+    if (watched == m_delete && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            emit deleteRequested(m_saved.id);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+std::optional<QString> StyleManagerRow::takePendingName()
+{
+    const QString trimmed = m_name->text().trimmed();
+    if (trimmed.isEmpty() || trimmed == m_saved.name)
+        return std::nullopt;
+    m_saved.name = trimmed;
+    return trimmed;
 }
 
 void StyleManagerRow::submitName()
 {
-    const QString trimmed = m_name->text().trimmed();
-    if (trimmed.isEmpty() || trimmed == m_saved.name)
-        return;
-    m_store->rename(m_saved.id, trimmed);
+    if (const std::optional<QString> name = takePendingName())
+        m_store->rename(m_saved.id, *name);
 }
 
 StyleManagerSheet::StyleManagerSheet(StyleStore *store, ThumbnailCache *swatches, QWidget *parent)
@@ -122,6 +152,15 @@ StyleManagerSheet::StyleManagerSheet(StyleStore *store, ThumbnailCache *swatches
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_list);
     m_stack->addWidget(empty);
+    m_undoNotice = new UndoNotice(m_stack);
+
+    m_undo = new QAction(tr("Undo"), this);
+    m_undo->setObjectName(QStringLiteral("styleManager.undo"));
+    m_undo->setShortcut(QKeySequence::Undo);
+    m_undo->setEnabled(false);
+    addAction(m_undo);
+    connect(m_undo, &QAction::triggered, m_undoNotice, &UndoNotice::undo);
+    connect(m_undoNotice, &UndoNotice::canUndoChanged, m_undo, &QAction::setEnabled);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *done = buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
@@ -140,28 +179,48 @@ StyleManagerSheet::StyleManagerSheet(StyleStore *store, ThumbnailCache *swatches
 
 void StyleManagerSheet::rebuild()
 {
+    // Clearing the list takes the focus from a name field, which may rename
+    // and so ask for a rebuild while this one runs: that one follows it.
+    if (m_rebuilding) {
+        m_rebuildAgain = true;
+        return;
+    }
+    m_rebuilding = true;
     // Keep the keyboard where it was when a rename or delete reloads the list.
     QUuid focusedId;
+    bool focusOnDelete = false;
     int focusedRow = m_list->currentRow();
-    for (StyleManagerRow *row : rows())
-        if (row->nameField()->hasFocus())
+    for (StyleManagerRow *row : rows()) {
+        if (row->nameField()->hasFocus() || row->deleteButton()->hasFocus()) {
             focusedId = row->saved().id;
+            focusOnDelete = row->deleteButton()->hasFocus();
+        }
+    }
 
     m_list->clear();
     const QList<SavedStyle> sorted = sortedStyles(m_store->styles());
     for (const SavedStyle &saved : sorted) {
         auto *item = new QListWidgetItem(m_list);
         auto *row = new StyleManagerRow(saved, m_store, m_swatches);
+        // Queued: the row goes away with the list it sits in.
+        connect(row, &StyleManagerRow::deleteRequested, this, &StyleManagerSheet::deletePreset,
+                Qt::QueuedConnection);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
         if (saved.id == focusedId) {
-            row->nameField()->setFocus();
+            if (focusOnDelete)
+                row->deleteButton()->setFocus();
+            else
+                row->nameField()->setFocus();
             m_list->setCurrentItem(item);
         }
     }
     if (focusedId.isNull() && m_list->count() > 0)
         m_list->setCurrentRow(std::clamp(focusedRow, 0, m_list->count() - 1));
     m_stack->setCurrentIndex(sorted.isEmpty() ? 1 : 0);
+    m_rebuilding = false;
+    if (std::exchange(m_rebuildAgain, false))
+        rebuild();
 }
 
 QList<StyleManagerRow *> StyleManagerSheet::rows() const
@@ -178,22 +237,46 @@ bool StyleManagerSheet::showsEmptyPanel() const
     return m_stack->currentIndex() == 1;
 }
 
-void StyleManagerSheet::keyPressEvent(QKeyEvent *event)
+void StyleManagerSheet::selectPreset(const QUuid &id)
 {
-
-    // Delete (or Backspace) on the list removes the selected style; in a name
-    // field the keys edit the text instead and never get here.
-    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
-        && m_list->currentRow() >= 0) {
-        const QList<StyleManagerRow *> shown = rows();
-        const int at = m_list->currentRow();
-        if (at < shown.size()) {
-            m_store->deleteStyle(shown[at]->saved().id);
-            event->accept();
+    const QList<StyleManagerRow *> shown = rows();
+    for (qsizetype at = 0; at < shown.size(); ++at) {
+        if (shown[at]->saved().id == id) {
+            m_list->setCurrentRow(int(at));
+            m_list->scrollToItem(m_list->item(int(at)));
             return;
         }
     }
-    QDialog::keyPressEvent(event);
+}
+
+void StyleManagerSheet::deletePreset(const QUuid &id)
+{
+    const QList<SavedStyle> &styles = m_store->styles();
+    const auto found = std::find_if(styles.cbegin(), styles.cend(), [&](const SavedStyle &s) { return s.id == id; });
+    if (found == styles.cend())
+        return;
+    const SavedStyle deleted = *found;
+    m_store->deleteStyle(id);
+    QPointer<StyleManagerSheet> self(this);
+    QPointer<StyleStore> store(m_store);
+    m_undoNotice->present(tr("Deleted “%1”").arg(deleted.effectiveName()), [self, store, deleted] {
+        if (store)
+            store->restore(deleted);
+        if (self)
+            self->selectPreset(deleted.id);
+    });
+}
+
+void StyleManagerSheet::done(int result)
+{
+    // Collected first: each rename rebuilds the rows.
+    QList<std::pair<QUuid, QString>> renames;
+    for (StyleManagerRow *row : rows())
+        if (const std::optional<QString> name = row->takePendingName())
+            renames.append({row->saved().id, *name});
+    for (const auto &[id, name] : renames)
+        m_store->rename(id, name);
+    QDialog::done(result);
 }
 
 } // namespace velmora

@@ -190,4 +190,9 @@ StyleManagerSheet *StylePresetRow::openManager()
     return m_manager;
 }
 
+void StylePresetRow::showPreset(const QUuid &id)
+{
+    openManager()->selectPreset(id);
+}
+
 } // namespace velmora

@@ -53,6 +53,8 @@ public:
     /// "Manage Styles…": opens the manager sheet.
     StyleManagerSheet *openManager();
     StyleManagerSheet *manager() const;
+    /// Opens the manager sheet with preset `id` selected.
+    void showPreset(const QUuid &id);
 
 signals:
     /// A preset was chosen: the whole style is to be replaced by `style`.

@@ -16,13 +16,17 @@
 #include "library/StyleStore.h"
 #include "render/LogoImport.h"
 #include "render/StyleEditor.h"
+#include "support/ChildWidget.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSocketNotifier>
@@ -140,8 +144,24 @@ TEST_F(DesktopFilesTest, AStyleIsOfferedWhenOpenedAndAppliedWhenDropped)
 
     answer = true;
     files.open({path, path});
+    // The second time the file is the preset it made: that preset is shown
+    // in the style manager, and nothing is asked or added.
+    ASSERT_EQ(styleStore.styles().size(), presets + 1);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Dots"), QStringLiteral("Dots")}));
+    auto *sheet = window.findChild<QDialog *>(QStringLiteral("styleManager"));
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    auto *list = test::child<QListWidget>(*sheet, QStringLiteral("styleManager.list"));
+    ASSERT_TRUE(list->currentItem());
+    EXPECT_EQ(test::child<QLineEdit>(*list->itemWidget(list->currentItem()), QStringLiteral("styleRow.name"))->text(),
+              QStringLiteral("Dots"));
+    sheet->reject();
+
+    // Another look under the same name is added beside the first, not over it.
+    QRStyle other = look;
+    other.moduleShape = ModuleShape::rounded;
+    files.open({writeRecord(QStringLiteral("dots2.velmorastyle"),
+                            SavedStyle(QUuid::createUuid(), QStringLiteral("Dots"), other, stamp, stamp))});
     ASSERT_EQ(styleStore.styles().size(), presets + 2);
-    // A second preset of the same name is added beside the first, not over it.
     QStringList names;
     for (const SavedStyle &saved : styleStore.styles())
         names << saved.name;

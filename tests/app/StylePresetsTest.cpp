@@ -11,9 +11,13 @@
 #include "render/ExportFormat.h"
 #include "render/StyleEditor.h"
 #include "support/ChildWidget.h"
+#include "support/FileBytes.h"
+#include "kit/UndoNotice.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
@@ -202,11 +206,16 @@ TEST_F(StylePresetsTest, ManagerRenamesOnReturnAndShowsTheEmptyPanelAfterTheLast
     ASSERT_EQ(row.manager(), sheet); // Return renamed; it did not close the sheet
     EXPECT_EQ(sheet->rows().first()->saved().name, QStringLiteral("Renamed"));
 
-    // The Delete key on the list removes the selected style.
+    // The Delete key removes a style only from its row's delete control.
     sheet->list()->setCurrentRow(1);
     sheet->list()->setFocus();
     QTest::keyClick(sheet->list(), Qt::Key_Delete);
-    ASSERT_EQ(store.styles().size(), 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(store.styles().size(), 2);
+    QToolButton *secondDelete = sheet->rows().at(1)->deleteButton();
+    secondDelete->setFocus();
+    QTest::keyClick(secondDelete, Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.styles().size() == 1; }));
     EXPECT_EQ(store.styles().first().name, QStringLiteral("Renamed"));
 
     EXPECT_FALSE(sheet->showsEmptyPanel());
@@ -219,6 +228,104 @@ TEST_F(StylePresetsTest, ManagerRenamesOnReturnAndShowsTheEmptyPanelAfterTheLast
     EXPECT_TRUE(store.styles().isEmpty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(entry(row, QStringLiteral("Manage Styles…"))->isEnabled());
+}
+
+TEST_F(StylePresetsTest, NoBareKeyDeletesAndUndoBringsAPresetBackByteForByte)
+{
+    preset(QStringLiteral("First"), QRStyle{}, 1);
+    const SavedStyle second = preset(QStringLiteral("Second"), dots(), 2);
+    const QString secondPath = QDir(dir.path()).filePath(itemFileName(second.id, SavedStyle::fileExtension));
+    const QByteArray secondBytes = test::readBytes(secondPath);
+    StyleStore store(dir.path());
+    StylePresetRow row(&store);
+    StyleManagerSheet *sheet = row.openManager();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    auto *done = child<QPushButton>(*sheet, "styleManager.done");
+
+    // Delete and Backspace with the focus anywhere but on a delete control.
+    for (QWidget *focus : {static_cast<QWidget *>(done), static_cast<QWidget *>(sheet->list())}) {
+        for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+            focus->setFocus();
+            QTest::keyClick(focus, key);
+        }
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.styles().size(), 2);
+    EXPECT_EQ(test::readBytes(secondPath), secondBytes);
+    EXPECT_FALSE(sheet->undoAction()->isEnabled());
+
+    const struct {
+        const char *name;
+        Qt::Key key;
+        bool byShortcut;
+    } ways[] = {
+        {"Delete on the control, then Ctrl+Z", Qt::Key_Delete, true},
+        {"Backspace on the control, then the notice's Undo", Qt::Key_Backspace, false},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        StyleManagerRow *target = sheet->rows().first();
+        ASSERT_EQ(target->saved().id, second.id);
+        target->deleteButton()->setFocus();
+        QTest::keyClick(target->deleteButton(), way.key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.styles().size() == 1; }));
+        EXPECT_FALSE(QFileInfo::exists(secondPath));
+        ASSERT_TRUE(sheet->undoNotice()->isVisible());
+        EXPECT_EQ(sheet->undoNotice()->text(), QStringLiteral("Deleted “Second”"));
+        EXPECT_TRUE(sheet->undoAction()->isEnabled());
+
+        if (way.byShortcut) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == sheet ? focus : sheet, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            child<QPushButton>(*sheet->undoNotice(), "undoNotice.undo")->click();
+        }
+        ASSERT_EQ(store.styles().size(), 2);
+        EXPECT_EQ(test::readBytes(secondPath), secondBytes);
+        EXPECT_FALSE(sheet->undoNotice()->isVisible());
+        EXPECT_FALSE(sheet->undoAction()->isEnabled());
+        ASSERT_GE(sheet->list()->currentRow(), 0);
+        EXPECT_EQ(sheet->rows().at(sheet->list()->currentRow())->saved().id, second.id) << "selected again";
+    }
+}
+
+TEST_F(StylePresetsTest, ANameTypedInTheManagerIsKeptWhenTheFieldIsLeftOrDoneIsPressed)
+{
+    const SavedStyle first = preset(QStringLiteral("First"), QRStyle{}, 1);
+    const SavedStyle second = preset(QStringLiteral("Second"), dots(), 2);
+    StyleStore store(dir.path());
+    StylePresetRow row(&store);
+    StyleManagerSheet *sheet = row.openManager();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    const auto nameOf = [&](const QUuid &id) {
+        for (const SavedStyle &saved : store.styles())
+            if (saved.id == id)
+                return saved.name;
+        return QString();
+    };
+    const auto fieldOf = [&](const QUuid &id) -> QLineEdit * {
+        for (StyleManagerRow *shown : sheet->rows())
+            if (shown->saved().id == id)
+                return shown->nameField();
+        return nullptr;
+    };
+
+    QLineEdit *field = fieldOf(first.id);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Left by Tab"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(nameOf(first.id), QStringLiteral("Left by Tab"));
+
+    field = fieldOf(second.id);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Closed by Done"));
+    child<QPushButton>(*sheet, "styleManager.done")->click(); // the focus stays in the field
+    EXPECT_EQ(nameOf(second.id), QStringLiteral("Closed by Done"));
+    EXPECT_EQ(nameOf(first.id), QStringLiteral("Left by Tab"));
+    EXPECT_EQ(readItem<SavedStyle>(second.id, dir.path())->name, QStringLiteral("Closed by Done"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.manager() == nullptr; }));
 }
 
 TEST_F(StylePresetsTest, SwatchesDrawTheSampleTextInTheStyle)

@@ -449,5 +449,98 @@ TEST_F(CodeStoreTest, AddingSamplesTwiceGivesTwoIndependentSets)
     EXPECT_EQ(CodeStore(codesFolder()).codes().size(), 19);
 }
 
+TEST_F(CodeStoreTest, AnEditOfACodeChangedElsewhereIsKeptBesideIt)
+{
+    // Two stores on one folder stand for two machines sharing a synchronised
+    // one: "there" acts between "here" reading the code and saving an edit.
+    enum class There {
+        nothing,
+        savedUnchanged, // a new time stamp, nothing else
+        changed,
+        changedAndReadHere, // the folder monitor already brought the change in
+        removed,
+        unreadable,
+    };
+    struct Row {
+        const char *name;
+        There there;
+        bool keptAsCopy;
+    };
+    const Row rows[] = {
+        {"file as read: the edit replaces it", There::nothing, false},
+        {"saved there unchanged: the edit replaces it", There::savedUnchanged, false},
+        {"changed there: both kept", There::changed, true},
+        {"changed there and read here: both kept", There::changedAndReadHere, true},
+        {"removed there: the edit comes back", There::removed, false},
+        {"unreadable: left as it is", There::unreadable, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        testing::ManualClock clock;
+        clock.advance(1234); // a reading with milliseconds, which files do not keep
+        CodeStore here(folder.path());
+        CodeStore there(folder.path());
+        here.setClock(clock.reader());
+        there.setClock(clock.reader());
+        ASSERT_TRUE(here.save(linkCode(QStringLiteral("Menu"), QStringLiteral("menu.example"), clock.now)));
+        const SavedCode loaded = here.codes().first();
+        const QString path = QDir(folder.path()).filePath(itemFileName(loaded.id, SavedCode::fileExtension));
+        there.reload();
+
+        clock.advance(60'000);
+        switch (row.there) {
+        case There::nothing: break;
+        case There::savedUnchanged: ASSERT_TRUE(there.save(storedVersionOf(there, loaded.id))); break;
+        case There::changed:
+        case There::changedAndReadHere: {
+            SavedCode theirs = storedVersionOf(there, loaded.id);
+            theirs.payload.link.url = QStringLiteral("there.example");
+            ASSERT_TRUE(there.save(theirs));
+            if (row.there == There::changedAndReadHere)
+                here.reload();
+            break;
+        }
+        case There::removed: there.deleteCode(loaded.id); break;
+        case There::unreadable: ASSERT_TRUE(writeBytes(path, "{\"id\": ")); break;
+        }
+        const QByteArray theirBytes = QFileInfo::exists(path) ? readBytes(path) : QByteArray();
+
+        clock.advance(60'000);
+        SavedCode mine = loaded;
+        mine.name = QStringLiteral("Menu here");
+        const CodeStore::EditSaved saved = here.saveEdit(mine, loaded);
+        EXPECT_TRUE(saved.written);
+        EXPECT_TRUE(here.lastError().isEmpty()) << here.lastError().toStdString();
+        if (!row.keptAsCopy) {
+            EXPECT_FALSE(saved.conflictCopy);
+            EXPECT_EQ(readItem<SavedCode>(loaded.id, folder.path())->name, QStringLiteral("Menu here"));
+            EXPECT_EQ(entries(folder.path()).size(), 1);
+            continue;
+        }
+        ASSERT_TRUE(saved.conflictCopy);
+        EXPECT_EQ(readBytes(path), theirBytes) << "the other version is left as it is";
+        const SavedCode copy = *saved.conflictCopy;
+        EXPECT_NE(copy.id, loaded.id);
+        EXPECT_EQ(copy.name, QStringLiteral("Menu here (conflict %1)")
+                                 .arg(clock.now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        EXPECT_EQ(copy.payload, mine.payload);
+        EXPECT_EQ(copy.createdAt, clock.now);
+        EXPECT_EQ(here.codes().first(), copy);
+        EXPECT_EQ(readItem<SavedCode>(copy.id, folder.path()), testing::asStored(copy));
+        there.reload();
+        if (row.there == There::unreadable) {
+            EXPECT_EQ(there.codes().size(), 1);
+            continue;
+        }
+        // Both machines now list both versions.
+        EXPECT_EQ(storedVersionOf(here, loaded.id).payload.link.url, QStringLiteral("there.example"));
+        EXPECT_EQ(storedVersionOf(there, loaded.id).payload.link.url, QStringLiteral("there.example"));
+        EXPECT_EQ(storedVersionOf(there, copy.id).name, copy.name);
+        EXPECT_EQ(here.codes().size(), 2);
+        EXPECT_EQ(there.codes().size(), 2);
+    }
+}
+
 } // namespace
 } // namespace velmora

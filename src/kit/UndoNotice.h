@@ -2,7 +2,8 @@
 
 // A brief notice laid over the bottom of a widget, such as "Deleted “Menu”",
 // with an Undo button. It goes away by itself after a few seconds, when Undo
-// is pressed, or when a newer notice takes its place.
+// is pressed, or when a newer notice takes its place. While it is up, the
+// host's Edit ▸ Undo (Ctrl+Z) does what its button does.
 
 #include <QFrame>
 
@@ -28,11 +29,26 @@ public:
 
     QString text() const;
 
+    /// True while the notice is up with something to undo.
+    bool canUndo() const;
+    /// What the Undo button does: runs the action once and hides the notice.
+    /// Nothing when there is nothing to undo.
+    void undo();
+
+    /// True when `widget` is a text field that has typing of its own to
+    /// undo: Ctrl+Z there undoes the typing, not a delete.
+    static bool undoesTyping(const QWidget *widget);
+
+signals:
+    void canUndoChanged(bool canUndo);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void place();
+    /// Hides the notice; returns the undo action it offered, if any.
+    std::function<void()> dismiss();
 
     QWidget *m_host;
     QLabel *m_text = nullptr;

@@ -1,10 +1,16 @@
-#include "app/UndoNotice.h"
+#include "kit/UndoNotice.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
+
+#include <utility>
 
 namespace velmora {
 
@@ -40,18 +46,8 @@ UndoNotice::UndoNotice(QWidget *host)
     m_timer->setObjectName(QStringLiteral("undoNotice.timer"));
     m_timer->setSingleShot(true);
     m_timer->setInterval(shownMilliseconds);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_undoAction = nullptr;
-        hide();
-    });
-    connect(m_undo, &QPushButton::clicked, this, [this] {
-        auto undo = std::move(m_undoAction);
-        m_undoAction = nullptr;
-        m_timer->stop();
-        hide();
-        if (undo)
-            undo();
-    });
+    connect(m_timer, &QTimer::timeout, this, &UndoNotice::dismiss);
+    connect(m_undo, &QPushButton::clicked, this, &UndoNotice::undo);
 
     host->installEventFilter(this);
     hide();
@@ -61,11 +57,46 @@ void UndoNotice::present(const QString &text, std::function<void()> undo)
 {
     m_text->setText(text);
     setAccessibleName(text);
+    const bool could = canUndo();
     m_undoAction = std::move(undo);
     place();
     show();
     raise();
     m_timer->start();
+    if (canUndo() != could)
+        emit canUndoChanged(canUndo());
+}
+
+bool UndoNotice::canUndo() const
+{
+    return bool(m_undoAction);
+}
+
+void UndoNotice::undo()
+{
+    if (std::function<void()> undo = dismiss())
+        undo();
+}
+
+std::function<void()> UndoNotice::dismiss()
+{
+    std::function<void()> taken = std::exchange(m_undoAction, nullptr);
+    m_timer->stop();
+    hide();
+    if (taken)
+        emit canUndoChanged(false);
+    return taken;
+}
+
+bool UndoNotice::undoesTyping(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly() && line->isUndoAvailable();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly() && plain->document()->isUndoAvailable();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return !rich->isReadOnly() && rich->document()->isUndoAvailable();
+    return false;
 }
 
 QString UndoNotice::text() const
