@@ -6,6 +6,9 @@
 #include "library/ItemFiles.h"
 #include "library/SavedStyle.h"
 #include "library/StyleStore.h"
+#include "content/PayloadEncoding.h"
+#include "render/StyleChecks.h"
+#include "symbol/MatrixGenerator.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -171,6 +174,11 @@ void DesktopFiles::openOne(const QString &path, StyleUse styleUse)
     if (QImage::fromData(*bytes).isNull())
         return refuse(tr("it is neither a Velmora code or style nor an image."));
     SavedCode draft = m_content->draft();
+    // A first logo starts as large as the symbol's correction allows (at
+    // most the usual size), as one added in the style editor does.
+    if (!draft.style.hasLogo())
+        if (const std::optional<QRMatrix> matrix = generateMatrix(encodedText(draft.payload), draft.style.correction))
+            draft.style.logoScale = std::max(0.08, newLogoScale(draft.style, *matrix));
     draft.style.logoData = *bytes;
     m_content->openCode(draft);
 }
