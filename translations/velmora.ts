@@ -684,7 +684,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Circle and leaf corners need about 6 pixels per module when a scanner sees the code at a slant, where square and rounded ones need 2. Print the code larger, or choose square or rounded corners.</source>
+        <source>Circle corners need about 5 pixels per module when a scanner sees the code at a slant, where the other corners need 2. Print the code larger, or choose other corners.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -330,7 +330,7 @@ QString scanVerdict(const ScanCheckResult &result, const QRMatrix &matrix, const
     } else if (std::none_of(result.readers.begin(), result.readers.end(),
                             [](const ReaderScan &scan) { return !scan.readsAtExportSize; })) {
         // Every reader reads the export itself: only the far view fails.
-        cause = style.eyeShape == EyeShape::circle || style.eyeShape == EyeShape::leaf
+        cause = style.eyeShape == EyeShape::circle
                     ? ScanCheckText::tr("hard to read from afar — use square corners or print it larger")
                     : ScanCheckText::tr("hard to read from afar — print it larger or use plainer shapes");
     } else if (result.exportPixels < farAwayPixelsPerModule * moduleWidths(matrix, style)) {

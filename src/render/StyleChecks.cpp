@@ -377,16 +377,16 @@ std::optional<StyleWarning> logoCovers(const QRStyle &style, const QRMatrix &mat
 
 std::optional<StyleWarning> roundedEyesNote(const QRStyle &style)
 {
-    // Measured with ZBar: square and rounded eyes read from 2 pixels per
-    // module straight or turned; circle and leaf eyes turned by 5 degrees
-    // need 4.5 to 6.
-    if (style.eyeShape != EyeShape::circle && style.eyeShape != EyeShape::leaf)
+    // Measured with ZBar: square, rounded and leaf eyes read from 2 pixels
+    // per module, straight or turned by 10 degrees; circle eyes turned by 5
+    // degrees need 4.5, by 10 degrees 7.5.
+    if (style.eyeShape != EyeShape::circle)
         return std::nullopt;
     return StyleWarning{
         QCoreApplication::translate("StyleChecks",
-                                    "Circle and leaf corners need about 6 pixels per module when a scanner "
-                                    "sees the code at a slant, where square and rounded ones need 2. Print "
-                                    "the code larger, or choose square or rounded corners."),
+                                    "Circle corners need about 5 pixels per module when a scanner sees the "
+                                    "code at a slant, where the other corners need 2. Print the code larger, "
+                                    "or choose other corners."),
         QStringLiteral("info.circle"), StyleSection::shape};
 }
 

@@ -136,8 +136,8 @@ double newLogoScale(const QRStyle &style, const QRMatrix &matrix);
 /// repairs, each with its own text and the logo size that fits.
 std::optional<StyleWarning> logoCovers(const QRStyle &style, const QRMatrix &matrix);
 
-/// An informational note for circle and leaf eyes: some readers need about
-/// three times the pixels per module to read them at a slant.
+/// An informational note for circle eyes: ZBar needs more than twice the
+/// pixels per module to read them at a slant.
 std::optional<StyleWarning> roundedEyesNote(const QRStyle &style);
 
 /// Fires when the quiet zone is narrower than 4 modules.

@@ -126,8 +126,9 @@ TEST(ScanStatusLineWidget, ScreenReadersHearEachVerdict)
     watchedLine = nullptr;
     // Events flow only while a platform accessibility bridge is active,
     // which the offscreen platform of the test run may not have.
-    if (QAccessible::isActive())
+    if (QAccessible::isActive()) {
         EXPECT_EQ(announcedNames, (std::vector<QString>{QStringLiteral("Checking…"), QStringLiteral("Scans well")}));
+    }
 }
 
 TEST(ScanStatusLineWidget, NewerEditsSupersedeOlderChecks)

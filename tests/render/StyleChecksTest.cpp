@@ -173,15 +173,15 @@ TEST(StyleChecks, AllWarningsInSectionOrder)
     EXPECT_EQ(warnings[2], *quietZoneTooSmall(style));
 }
 
-TEST(StyleChecks, CircleAndLeafEyesGetANoteOnTheirMargin)
+TEST(StyleChecks, CircleEyesGetANoteOnTheirMargin)
 {
     for (EyeShape eye : allEyeShapes) {
         SCOPED_TRACE(static_cast<int>(eye));
         QRStyle style;
         style.eyeShape = eye;
         const auto note = roundedEyesNote(style);
-        // Rounded eyes read as square ones do; circles and leaves need more pixels at a slant.
-        ASSERT_EQ(note.has_value(), eye == EyeShape::circle || eye == EyeShape::leaf);
+        // Rounded and leaf eyes read as square ones do; circles need more pixels at a slant.
+        ASSERT_EQ(note.has_value(), eye == EyeShape::circle);
         if (note) {
             EXPECT_EQ(note->symbolName, QStringLiteral("info.circle"));
             EXPECT_EQ(note->section, StyleSection::shape);
