@@ -242,7 +242,7 @@ TEST_F(RenderCommandsTest, CheckPrintsEachWarningThatFires)
     risky.quietZone = 2;
     risky.correction = Correction::low;
     risky.logoData = tinyPng();
-    risky.eyeShape = EyeShape::leaf;
+    risky.eyeShape = EyeShape::circle;
     QRStyle transparentRisky = risky;
     transparentRisky.transparentBackground = true;
 
