@@ -7,8 +7,11 @@
 #include "library/ItemFiles.h"
 #include "library/SavedStyle.h"
 #include "library/StyleStore.h"
+#include "content/PayloadEncoding.h"
 #include "render/LogoImport.h"
 #include "render/StyleEditor.h"
+#include "render/StyleChecks.h"
+#include "symbol/MatrixGenerator.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -324,6 +327,11 @@ void DesktopFiles::openOne(const FileToOpen &file, StyleUse styleUse)
         }
     }
     SavedCode draft = m_content->draft();
+    // A first logo starts as large as the symbol's correction allows (at
+    // most the usual size), as one added in the style editor does.
+    if (!draft.style.hasLogo())
+        if (const std::optional<QRMatrix> matrix = generateMatrix(encodedText(draft.payload), draft.style.correction))
+            draft.style.logoScale = std::max(0.08, newLogoScale(draft.style, *matrix));
     draft.style.logoData = *bytes;
     m_content->editDraft(draft);
 }

@@ -190,7 +190,8 @@ BatchRow processRow(const BatchTable &table, const RowJob &job)
                     failures << readerLine(reader, *scan);
             row.scan = BatchRunText::tr("does not read");
             row.status = BatchStatus::doesNotScan;
-            row.message = failures.join(QStringLiteral("; "));
+            row.message = scanVerdict(*scan, *matrix, table.style) + QStringLiteral(" (")
+                          + failures.join(QStringLiteral("; ")) + u')';
             return row;
         }
         row.scan = BatchRunText::tr("reads");

@@ -85,8 +85,8 @@ std::optional<CliFailure> verifyExport(const QRMatrix &matrix, const QRStyle &st
     for (const ReaderScan &reader : scan->readers)
         if (!reader.reads())
             failures << readerLine(reader, *scan);
-    return CliFailure{CliExit::doesNotScan,
-                      CliText::tr("the code does not scan, so nothing was written: %1").arg(failures.join(QStringLiteral("; ")))};
+    return CliFailure{CliExit::doesNotScan, CliText::tr("the code does not scan, so nothing was written: %1 (%2)")
+                                                .arg(scanVerdict(*scan, matrix, style), failures.join(QStringLiteral("; ")))};
 }
 
 std::optional<CliFailure> checkUsage(const QCommandLineParser &parser, ExportSize *size = nullptr)
@@ -135,7 +135,12 @@ std::optional<CliFailure> runCheck(const CliInvocation &invocation)
         return cannotCheck(CliText::tr("could not draw the code at %1 pixels to check it").arg(scanPixels(size)));
     for (const ReaderScan &reader : scan->readers)
         lines += readerLine(reader, *scan).toUtf8() + '\n';
-    return writeStandardOutput(lines);
+    if (auto failure = writeStandardOutput(lines))
+        return failure;
+    if (scan->allRead())
+        return std::nullopt;
+    // A script must not take a code no reader reads for a good one.
+    return CliFailure{CliExit::doesNotScan, scanVerdict(*scan, matrix, style)};
 }
 
 } // namespace
@@ -146,7 +151,8 @@ CliCommand checkCommand()
     command.name = QStringLiteral("check");
     command.synopsis = QStringLiteral("INPUT [--style FILE] [--size N|Nmm|Nin] [--dpi D]");
     command.description = CliText::tr("each scan-safety warning that fires, the logo's use of the error "
-                                      "correction, and one line per reader");
+                                      "correction, and one line per reader; exit status 5 when a reader "
+                                      "does not read the code");
     command.readsInput = true;
     command.options = {styleFileOption(), exportSizeOption(), dotsPerInchOption()};
     command.checkUsage = [](const QCommandLineParser &parser) { return checkUsage(parser); };

@@ -122,8 +122,8 @@ QString cliHelpText()
 
     help += u'\n' + CliText::tr("Exit status: 0 done, 1 bad usage, 2 input unreadable or invalid,") + u'\n'
             + CliText::tr("3 nothing to encode or the content does not fit, 4 output not written,") + u'\n'
-            + CliText::tr("5 done, but the result does not scan (export --verify writes nothing),") + u'\n'
-            + CliText::tr("  or some rows of a batch failed.") + u'\n';
+            + CliText::tr("5 done, but the result does not scan (check found a reader that does not") + u'\n'
+            + CliText::tr("  read it, export --verify writes nothing), or some rows of a batch failed.") + u'\n';
     return help;
 }
 

@@ -68,9 +68,11 @@ QList<SavedCode> makeSamples(const QDateTime &now)
 {
     const RGBAColor ink = rgb(0.07, 0.07, 0.09);
     const RGBAColor white = rgb(1, 1, 1);
-    const RGBAColor teal = rgb(0.055, 0.612, 0.557);
+    // Dark enough for a ratio of at least 2.2 on their light backgrounds in
+    // the grey a camera records: lighter inks are not read by every reader.
+    const RGBAColor teal = rgb(0.048, 0.532, 0.485);
     const RGBAColor indigo = rgb(0.353, 0.361, 0.902);
-    const RGBAColor violet = rgb(0.788, 0.353, 0.902);
+    const RGBAColor violet = rgb(0.552, 0.247, 0.631);
 
     struct Sample {
         QString name;
@@ -114,8 +116,9 @@ QList<SavedCode> makeSamples(const QDateTime &now)
         payload.contact.phone = QStringLiteral("+1 555 0142");
         payload.contact.email = QStringLiteral("zezora@northwind.example");
         payload.contact.website = QStringLiteral("northwind.example");
+        // Medium: at quartile the card is so dense that jsQR misses it at 256 pixels.
         samples.append({QStringLiteral("Zezora Zuzar"), payload,
-                        styled(ink, white, std::nullopt, ModuleShape::square, EyeShape::leaf, Correction::quartile)});
+                        styled(ink, white, std::nullopt, ModuleShape::square, EyeShape::leaf, Correction::medium)});
     }
     {
         QRPayload payload = ofKind(PayloadKind::email);
@@ -123,7 +126,7 @@ QList<SavedCode> makeSamples(const QDateTime &now)
         payload.email.subject = SampleLibraryText::tr("Found your poster");
         payload.email.body = SampleLibraryText::tr("Scanned the code and wanted to get in touch.");
         samples.append({SampleLibraryText::tr("Say hello"), payload,
-                        styled(rgb(0.847, 0.322, 0.243), rgb(1, 0.945, 0.89), std::nullopt, ModuleShape::rounded,
+                        styled(rgb(0.711, 0.27, 0.204), rgb(1, 0.945, 0.89), std::nullopt, ModuleShape::rounded,
                                EyeShape::rounded)});
     }
     {

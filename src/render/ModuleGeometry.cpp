@@ -23,8 +23,11 @@ namespace {
 constexpr double circleEyeRingCornerFraction = 0.4;
 // Leaf corners as a share of each square's side. Half the side bent every edge
 // of the finder and threw off readers that trace those edges to place the
-// alignment pattern; 0.4 keeps a fifth of each edge straight and the leaf look.
-constexpr double leafCornerFraction = 0.4;
+// alignment pattern; at 0.4 the rounded corners still cut the diagonal that
+// zxing-cpp and jsQR cross-check through an eye's centre, and dense codes at
+// about 3 pixels per module went unread. 0.3 keeps two fifths of each edge
+// straight and the leaf look.
+constexpr double leafCornerFraction = 0.3;
 // With dot and diamond modules an alignment pattern falls apart into sixteen
 // marks round a dot, and readers that check its 1:1:1 runs along the
 // diagonals lock onto wrong candidates. It is drawn as one ring 5 modules

@@ -3,9 +3,11 @@
 #include "base/Modules.h"
 #include "render/RasterRenderer.h"
 #include "render/ScanReaders.h"
+#include "render/StyleChecks.h"
 #include "symbol/MatrixReadBack.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -25,36 +27,6 @@ struct ScanCheckText {
 } // namespace
 
 namespace {
-
-// What a camera hands a reader: one luminance byte per pixel, on white,
-// exposed so that the darkest ink is black and the lightest paper white.
-// Without that, zxing-cpp's local-average binarizer reads wide areas of a
-// mid-tone ink (violet, orange on cream) as paper at some sizes, a miss no
-// camera with automatic exposure would see.
-QImage grayOnWhite(const QImage &image)
-{
-    const QImage opaque = image.hasAlphaChannel() ? onWhite(image) : image;
-    QImage gray = opaque.convertToFormat(QImage::Format_Grayscale8);
-    int darkest = 255;
-    int lightest = 0;
-    for (int y = 0; y < gray.height(); ++y) {
-        const uchar *line = gray.constScanLine(y);
-        const auto [lo, hi] = std::minmax_element(line, line + gray.width());
-        darkest = std::min<int>(darkest, *lo);
-        lightest = std::max<int>(lightest, *hi);
-    }
-    if (lightest <= darkest || (darkest == 0 && lightest == 255))
-        return gray;
-    std::array<uchar, 256> exposed{};
-    for (int v = 0; v < 256; ++v)
-        exposed[v] = uchar(std::clamp((v - darkest) * 255 / (lightest - darkest), 0, 255));
-    for (int y = 0; y < gray.height(); ++y) {
-        uchar *line = gray.scanLine(y);
-        for (int x = 0; x < gray.width(); ++x)
-            line[x] = exposed[line[x]];
-    }
-    return gray;
-}
 
 struct LoadedReaders {
     ReadQRCodeEntry entry = nullptr;
@@ -136,6 +108,105 @@ bool isCancelled(const std::atomic<bool> *cancelled)
     return cancelled && cancelled->load(std::memory_order_relaxed);
 }
 
+// The source span of each output pixel when `from` pixels are averaged
+// down to `to`: the source pixels it overlaps, each weighted by its overlap.
+struct AreaTap {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+std::vector<AreaTap> areaTaps(int from, int to)
+{
+    std::vector<AreaTap> taps(std::size_t(std::max(to, 0)));
+    const double step = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double start = i * step;
+        const double end = std::min(double(from), (i + 1) * step);
+        AreaTap &tap = taps[std::size_t(i)];
+        tap.first = int(std::floor(start));
+        for (int x = tap.first; x < from && x < end; ++x) {
+            const double overlap = std::min(end, x + 1.0) - std::max(start, double(x));
+            tap.weights.push_back(float(overlap / step));
+        }
+    }
+    return taps;
+}
+
+// Each output pixel the mean of the source area it covers, as a camera
+// sensor's pixel collects the light of the patch it sees.
+QImage areaAverage(const QImage &gray, int side)
+{
+    const int w = gray.width();
+    const int h = gray.height();
+    const std::vector<AreaTap> across = areaTaps(w, side);
+    const std::vector<AreaTap> down = areaTaps(h, side);
+    std::vector<float> rows(std::size_t(h) * side);
+    for (int y = 0; y < h; ++y) {
+        const uchar *line = gray.constScanLine(y);
+        float *out = rows.data() + std::size_t(y) * side;
+        for (int x = 0; x < side; ++x) {
+            const AreaTap &tap = across[std::size_t(x)];
+            float sum = 0;
+            for (std::size_t k = 0; k < tap.weights.size(); ++k)
+                sum += tap.weights[k] * line[tap.first + int(k)];
+            out[x] = sum;
+        }
+    }
+    QImage small(side, side, QImage::Format_Grayscale8);
+    std::vector<float> sums(static_cast<std::size_t>(side));
+    for (int y = 0; y < side; ++y) {
+        const AreaTap &tap = down[std::size_t(y)];
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (std::size_t k = 0; k < tap.weights.size(); ++k) {
+            const float *row = rows.data() + std::size_t(tap.first + int(k)) * side;
+            for (int x = 0; x < side; ++x)
+                sums[std::size_t(x)] += tap.weights[k] * row[x];
+        }
+        uchar *line = small.scanLine(y);
+        for (int x = 0; x < side; ++x)
+            line[x] = uchar(std::clamp(std::lround(sums[std::size_t(x)]), 0L, 255L));
+    }
+    return small;
+}
+
+int moduleWidths(const QRMatrix &matrix, const QRStyle &style)
+{
+    return matrix.size + 2 * std::max(style.quietZone, 0);
+}
+
+// Every reader at both sizes on one page.
+std::optional<ScanCheckResult> readOnPage(const QImage &exportImage, int modules, ScanPage page,
+                                          const QByteArray &expected, const std::atomic<bool> *cancelled)
+{
+    const QImage near = grayOnPage(exportImage, page);
+    const QImage far = farAwayImage(near, modules);
+    if (far.isNull())
+        return std::nullopt;
+    ScanCheckResult result;
+    result.exportPixels = exportImage.width();
+    result.farAwayPixels = far.width();
+    result.page = page;
+    for (std::size_t i = 0; i < allScanReaders.size(); ++i) {
+        ReaderScan &scan = result.readers[i];
+        scan.reader = allScanReaders[i];
+        if (isCancelled(cancelled))
+            return std::nullopt;
+        scan.readsAtExportSize = readGray(scan.reader, near) == expected;
+        if (isCancelled(cancelled))
+            return std::nullopt;
+        scan.readsFarAway = readGray(scan.reader, far) == expected;
+    }
+    return result;
+}
+
+int readingsPassing(const ScanCheckResult &result)
+{
+    int count = 0;
+    for (const ReaderScan &scan : result.readers)
+        count += int(scan.readsAtExportSize) + int(scan.readsFarAway);
+    return count;
+}
+
 } // namespace
 
 QString displayName(ScanReader reader)
@@ -143,23 +214,60 @@ QString displayName(ScanReader reader)
     return reader == ScanReader::zxing ? QStringLiteral("zxing-cpp") : QStringLiteral("ZBar");
 }
 
-std::optional<QByteArray> readQRCode(ScanReader reader, const QImage &image)
+QImage grayOnPage(const QImage &image, ScanPage page)
+{
+    if (image.isNull())
+        return {};
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int paper = page == ScanPage::white ? 255 : 0;
+    QImage gray(argb.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uchar *out = gray.scanLine(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = in[x];
+            const int under = (255 - qAlpha(p)) * paper; // the page's share, x 255
+            const int r = qRed(p) * 255 + under;
+            const int g = qGreen(p) * 255 + under;
+            const int b = qBlue(p) * 255 + under;
+            // Rec. 601 luma in 1/1024 steps, as zxing-cpp weighs RGB input.
+            out[x] = uchar(std::min(255, int((306LL * r + 601LL * g + 117LL * b + 1024 * 255 / 2) / (1024 * 255))));
+        }
+    }
+    return gray;
+}
+
+bool hasSeeThroughPixels(const QImage &image)
+{
+    if (image.isNull() || !image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return true;
+    }
+    return false;
+}
+
+std::optional<QByteArray> readQRCode(ScanReader reader, const QImage &image, ScanPage page)
 {
     if (image.isNull())
         return std::nullopt;
-    return readGray(reader, grayOnWhite(image));
+    return readGray(reader, grayOnPage(image, page));
 }
 
-std::optional<QImage> farAwayImage(const QRMatrix &matrix, const QRStyle &style)
+QImage farAwayImage(const QImage &gray, int modules)
 {
-    const double modules = matrix.size + 2.0 * std::max(style.quietZone, 0);
-    const double pixels = farAwayPixelsPerModule * modules;
-    if (!(pixels >= 1) || pixels > maxRenderPixels)
-        return std::nullopt;
-    const std::optional<QImage> image = renderImage(matrix, style, int(pixels));
-    if (!image)
-        return std::nullopt;
-    return grayOnWhite(gaussianBlur(grayOnWhite(*image), farAwayBlurModules * farAwayPixelsPerModule));
+    if (gray.isNull() || modules < 1)
+        return {};
+    const int side = farAwayPixelsPerModule * modules;
+    const QImage small = gray.width() > side || gray.height() > side
+                             ? areaAverage(gray.convertToFormat(QImage::Format_Grayscale8), side)
+                             : gray.convertToFormat(QImage::Format_Grayscale8);
+    const double pixelsPerModule = double(small.width()) / modules;
+    return gaussianBlur(small, farAwayBlurModules * pixelsPerModule);
 }
 
 int ScanCheckResult::readersPassing() const
@@ -174,26 +282,18 @@ std::optional<ScanCheckResult> scanCheck(const QImage &exportImage, const QRMatr
     // Without the readers there is no verdict, rather than a false "does not read".
     if (exportImage.isNull() || isCancelled(cancelled) || !readers())
         return std::nullopt;
-    const std::optional<QImage> far = farAwayImage(matrix, style);
-    if (!far)
+    const int modules = moduleWidths(matrix, style);
+    std::optional<ScanCheckResult> onWhite = readOnPage(exportImage, modules, ScanPage::white, expected, cancelled);
+    if (!onWhite || !hasSeeThroughPixels(exportImage))
+        return onWhite;
+    // What shows through depends on where the code is put: a dark page is
+    // as likely as a white one, and the user hears about the worse.
+    std::optional<ScanCheckResult> onBlack = readOnPage(exportImage, modules, ScanPage::black, expected, cancelled);
+    if (!onBlack)
         return std::nullopt;
-    const QImage near = grayOnWhite(exportImage);
-    const QImage &farGray = *far; // already exposed
-
-    ScanCheckResult result;
-    result.exportPixels = exportImage.width();
-    result.farAwayPixels = far->width();
-    for (std::size_t i = 0; i < allScanReaders.size(); ++i) {
-        ReaderScan &scan = result.readers[i];
-        scan.reader = allScanReaders[i];
-        if (isCancelled(cancelled))
-            return std::nullopt;
-        scan.readsAtExportSize = readGray(scan.reader, near) == expected;
-        if (isCancelled(cancelled))
-            return std::nullopt;
-        scan.readsFarAway = readGray(scan.reader, farGray) == expected;
-    }
-    return result;
+    ScanCheckResult &worse = readingsPassing(*onBlack) < readingsPassing(*onWhite) ? *onBlack : *onWhite;
+    worse.seeThrough = true;
+    return worse;
 }
 
 std::optional<ScanCheckResult> scanCheck(const QRMatrix &matrix, const QRStyle &style,
@@ -213,6 +313,34 @@ QString scanReadersProblem()
     return readers() ? QString() : loadedReaders().problem;
 }
 
+QString scanVerdict(const ScanCheckResult &result, const QRMatrix &matrix, const QRStyle &style)
+{
+    if (result.allRead())
+        return ScanCheckText::tr("Scans well");
+    QString cause;
+    if (const InkContrast contrast = worstInkContrast(style); contrastFails(contrast)) {
+        cause = contrastAdvice(contrast);
+    } else if (const std::optional<LogoBudgetUse> use = logoBudgetUse(style, matrix); use && !use->fits()) {
+        const double fits = largestFittingLogoScale(style, matrix).value_or(0);
+        cause = fits > 0 ? ScanCheckText::tr("the logo hides too much — shrink it to %1 %")
+                               .arg(QLocale().toString(int(std::lround(fits * 100))))
+                         : ScanCheckText::tr("the logo hides too much — remove it");
+    } else if (style.quietZone < 4) {
+        cause = ScanCheckText::tr("the margin is too narrow — widen the quiet zone to 4 modules");
+    } else if (std::none_of(result.readers.begin(), result.readers.end(),
+                            [](const ReaderScan &scan) { return !scan.readsAtExportSize; })) {
+        // Every reader reads the export itself: only the far view fails.
+        cause = style.eyeShape == EyeShape::circle
+                    ? ScanCheckText::tr("hard to read from afar — use square corners or print it larger")
+                    : ScanCheckText::tr("hard to read from afar — print it larger or use plainer shapes");
+    } else if (result.exportPixels < farAwayPixelsPerModule * moduleWidths(matrix, style)) {
+        cause = ScanCheckText::tr("too few pixels per module — export it larger");
+    } else {
+        cause = ScanCheckText::tr("some scanners miss it — try plainer shapes");
+    }
+    return ScanCheckText::tr("May not scan: %1").arg(cause);
+}
+
 QString readerLine(const ReaderScan &scan, const ScanCheckResult &result)
 {
     QString verdict;
@@ -224,6 +352,8 @@ QString readerLine(const ReaderScan &scan, const ScanCheckResult &result)
         verdict = ScanCheckText::tr("does not read at %1 px").arg(result.exportPixels);
     else
         verdict = ScanCheckText::tr("does not read at %1 px nor far away (%2 px)").arg(result.exportPixels).arg(result.farAwayPixels);
+    if (result.seeThrough)
+        verdict += result.page == ScanPage::black ? ScanCheckText::tr(" on a dark page") : ScanCheckText::tr(" on a white page");
     return displayName(scan.reader) + QStringLiteral(": ") + verdict;
 }
 

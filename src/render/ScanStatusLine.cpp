@@ -1,9 +1,11 @@
 #include "render/ScanStatusLine.h"
 
 #include "kit/SymbolIcons.h"
-#include "symbol/MatrixGenerator.h"
 #include "kit/WrappingLabel.h"
+#include "symbol/MatrixGenerator.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,17 +19,13 @@ namespace {
 constexpr int defaultPauseMs = 400;
 constexpr int iconSide = 16;
 
-// The whole check off the UI thread: the matrix from the text, the rendering
-// at the export size, the readings.
-std::optional<ScanCheckResult> checkOnWorker(const QString &text, const QRStyle &style, int pixels,
-                                             const std::shared_ptr<std::atomic<bool>> &cancel)
+// The line is a status bar to assistive technology: its name is the verdict,
+// its description the readers' details, and it takes no focus.
+QAccessibleInterface *statusLineAccessible(const QString &className, QObject *object)
 {
-    if (cancel->load())
-        return std::nullopt;
-    const std::optional<QRMatrix> matrix = generateMatrix(text, style.correction);
-    if (!matrix)
-        return std::nullopt;
-    return scanCheck(*matrix, style, text.toUtf8(), pixels, cancel.get());
+    if (className == QLatin1String("velmora::ScanStatusLine") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::StatusBar);
+    return nullptr;
 }
 
 } // namespace
@@ -35,12 +33,18 @@ std::optional<ScanCheckResult> checkOnWorker(const QString &text, const QRStyle 
 ScanStatusLine::ScanStatusLine(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(statusLineAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
     setObjectName(QStringLiteral("scanStatus"));
-    setAccessibleName(tr("Scan check"));
+    setFocusPolicy(Qt::NoFocus);
     m_icon = new QLabel(this);
     m_icon->setFixedSize(iconSide, iconSide);
     m_label = new WrappingLabel(this);
-    m_label->setAccessibleName(tr("Scan check result"));
+    m_label->setObjectName(QStringLiteral("scanStatus.text"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -51,7 +55,7 @@ ScanStatusLine::ScanStatusLine(QWidget *parent)
     m_pause->setSingleShot(true);
     m_pause->setInterval(defaultPauseMs);
     connect(m_pause, &QTimer::timeout, this, &ScanStatusLine::startCheck);
-    showResult(std::nullopt);
+    showOutcome({});
 }
 
 ScanStatusLine::~ScanStatusLine()
@@ -78,9 +82,10 @@ void ScanStatusLine::setCode(const QString &text, const QRStyle &style, int expo
     ++m_generation;
     if (text.isEmpty() || exportPixels < 1) {
         m_pause->stop();
-        showResult(std::nullopt);
+        showOutcome({});
         return;
     }
+    showChecking();
     m_pause->start();
 }
 
@@ -91,42 +96,66 @@ void ScanStatusLine::startCheck()
     const quint64 generation = m_generation;
     const Input input = m_input;
     ++m_started;
+    // The whole check off the UI thread: the matrix from the text, the
+    // rendering at the export size, the readings, the verdict's words.
     QtConcurrent::run([input, cancel] {
-        return checkOnWorker(input.text, input.style, input.exportPixels, cancel);
-    }).then(this, [this, generation](const std::optional<ScanCheckResult> &result) {
+        Outcome outcome;
+        if (cancel->load())
+            return outcome;
+        const std::optional<QRMatrix> matrix = generateMatrix(input.text, input.style.correction);
+        if (!matrix)
+            return outcome;
+        outcome.result = scanCheck(*matrix, input.style, input.text.toUtf8(), input.exportPixels, cancel.get());
+        if (outcome.result)
+            outcome.verdict = scanVerdict(*outcome.result, *matrix, input.style);
+        return outcome;
+    }).then(this, [this, generation](const Outcome &outcome) {
         if (generation != m_generation)
             return; // a newer edit arrived meanwhile
         m_cancel.reset();
-        showResult(result);
+        showOutcome(outcome);
         emit resultChanged();
     });
 }
 
-void ScanStatusLine::showResult(const std::optional<ScanCheckResult> &result)
+void ScanStatusLine::showChecking()
 {
-    m_result = result;
-    if (!result) {
-        m_symbolName.clear();
-        m_label->clear();
-        m_icon->clear();
-        setVisible(false);
+    m_result.reset();
+    m_checking = true;
+    showText(tr("Checking…"), QString(), QString());
+}
+
+void ScanStatusLine::showOutcome(const Outcome &outcome)
+{
+    m_result = outcome.result;
+    m_checking = false;
+    if (!outcome.result) {
+        showText(QString(), QString(), QString());
         return;
     }
-    const int total = int(result->readers.size());
-    QString sentence = tr("Scans in %1 of %2 readers").arg(result->readersPassing()).arg(total);
-    if (result->allRead()) {
-        m_symbolName = QStringLiteral("checkmark");
-    } else {
-        m_symbolName = QStringLiteral("exclamationmark.triangle");
-        QStringList failures;
-        for (const ReaderScan &scan : result->readers)
-            if (!scan.reads())
-                failures << readerLine(scan, *result);
-        sentence += QStringLiteral(": ") + failures.join(QStringLiteral("; "));
-    }
-    m_label->setText(sentence);
-    m_icon->setPixmap(symbolIcon(m_symbolName).pixmap(iconSide, iconSide));
-    setVisible(true);
+    QStringList lines;
+    for (const ReaderScan &scan : outcome.result->readers)
+        lines << readerLine(scan, *outcome.result);
+    showText(outcome.verdict, lines.join(u'\n'),
+             outcome.result->allRead() ? QStringLiteral("checkmark") : QStringLiteral("exclamationmark.triangle"));
+}
+
+void ScanStatusLine::showText(const QString &text, const QString &details, const QString &symbolName)
+{
+    m_symbolName = symbolName;
+    m_details = details;
+    m_label->setText(text);
+    if (symbolName.isEmpty())
+        m_icon->clear();
+    else
+        m_icon->setPixmap(symbolIcon(symbolName).pixmap(iconSide, iconSide));
+    setToolTip(details);
+    m_label->setToolTip(details);
+    // Setting them sends NameChanged and DescriptionChanged to assistive
+    // technology, which announces the new verdict.
+    setAccessibleDescription(details);
+    setAccessibleName(text);
+    setVisible(!text.isEmpty());
 }
 
 QString ScanStatusLine::text() const

@@ -19,10 +19,12 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -96,6 +98,62 @@ QWidget *warningRow(const QString &symbol, bool caption, QLabel **text)
     layout->addWidget(*text, 1);
     return row;
 }
+
+// The logo's Size slider, with a mark where the logo stops fitting the
+// symbol's error correction: sizes right of it hide more than it repairs.
+class LogoSizeSlider : public QSlider {
+public:
+    LogoSizeSlider(double min, double max, QWidget *parent)
+        : QSlider(Qt::Horizontal, parent)
+        , m_min(min)
+        , m_max(max)
+    {
+    }
+
+    /// The largest scale that fits; nothing hides the mark.
+    void setBudgetEnd(std::optional<double> scale)
+    {
+        if (scale == m_budgetEnd)
+            return;
+        m_budgetEnd = scale;
+        setProperty("budgetEnd", scale ? QVariant(*scale) : QVariant());
+        const QString text =
+            scale ? StyleEditor::tr("Logos up to %1 % fit what the error correction repairs.")
+                        .arg(QLocale().toString(int(std::lround(*scale * 100))))
+                  : QString();
+        setToolTip(text);
+        setAccessibleDescription(text);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QSlider::paintEvent(event);
+        // Everything on the slider fits: no mark needed.
+        if (!m_budgetEnd || *m_budgetEnd >= m_max)
+            return;
+        const int value = int(std::lround(std::clamp((*m_budgetEnd - m_min) / (m_max - m_min), 0.0, 1.0) * maximum()));
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const int x = groove.x() + handle.width() / 2
+                      + QStyle::sliderPositionFromValue(minimum(), maximum(), value,
+                                                        groove.width() - handle.width(), option.upsideDown);
+        QPainter painter(this);
+        painter.setPen(QPen(QColor(0xC0, 0x1C, 0x28), 2));
+        painter.drawLine(x, rect().top() + 1, x, rect().bottom() - 1);
+    }
+
+private:
+    double m_min;
+    double m_max;
+    std::optional<double> m_budgetEnd;
+};
+
+constexpr double logoScaleMin = 0.08;
+constexpr double logoScaleMax = 0.34;
 
 } // namespace
 
@@ -244,9 +302,10 @@ QComboBox *StyleEditor::addPicker(QFormLayout *form, const QString &label,
 
 QSlider *StyleEditor::addFractionSlider(QFormLayout *form, const QString &label,
                                         const char *objectName, double min, double max,
-                                        double QRStyle::*field)
+                                        double QRStyle::*field, QSlider *slider)
 {
-    auto *slider = new QSlider(Qt::Horizontal, form->parentWidget());
+    if (!slider)
+        slider = new QSlider(Qt::Horizontal, form->parentWidget());
     slider->setObjectName(QString::fromLatin1(objectName));
     slider->setAccessibleName(label);
     slider->setRange(0, sliderSteps);
@@ -434,8 +493,9 @@ void StyleEditor::buildLogoSection()
     connect(remove, &QPushButton::clicked, this,
             [this] { edit([](QRStyle &s) { s.logoData.reset(); }); });
 
-    QSlider *size = addFractionSlider(form, tr("Size"), "logoSizeSlider", 0.08, 0.34,
-                                      &QRStyle::logoScale);
+    auto *sizeSlider = new LogoSizeSlider(logoScaleMin, logoScaleMax, form->parentWidget());
+    QSlider *size = addFractionSlider(form, tr("Size"), "logoSizeSlider", logoScaleMin, logoScaleMax,
+                                      &QRStyle::logoScale, sizeSlider);
     QSlider *padding = addFractionSlider(form, tr("Padding"), "logoPaddingSlider", 0, 0.06,
                                          &QRStyle::logoPadding);
     QSlider *rounding = addFractionSlider(form, tr("Rounding"), "logoRoundingSlider", 0, 0.5,
@@ -468,8 +528,9 @@ void StyleEditor::buildLogoSection()
     m_logoErrorLabel->setPalette(errorColors);
     form->addRow(m_logoErrorLabel);
 
-    onStyleShown([this, form, add, buttons, size, padding, rounding] {
+    onStyleShown([this, form, add, buttons, size, sizeSlider, padding, rounding] {
         const bool logo = m_style.hasLogo();
+        sizeSlider->setBudgetEnd(logo && m_matrix ? largestFittingLogoScale(m_style, *m_matrix) : std::nullopt);
         form->setRowVisible(add, !logo);
         for (QWidget *row : {static_cast<QWidget *>(buttons), static_cast<QWidget *>(size),
                              static_cast<QWidget *>(padding), static_cast<QWidget *>(rounding)})
@@ -558,7 +619,13 @@ void StyleEditor::finishLogoImport(const LogoImport &result)
         return;
     if (result.bytes) {
         m_logoError.clear();
-        edit([&](QRStyle &s) { s.logoData = result.bytes; });
+        edit([&](QRStyle &s) {
+            // A first logo starts as large as the symbol's correction
+            // allows (at most the usual size); a replaced one keeps its size.
+            if (!s.hasLogo() && m_matrix)
+                s.logoScale = std::clamp(newLogoScale(s, *m_matrix), logoScaleMin, logoScaleMax);
+            s.logoData = result.bytes;
+        });
     } else {
         m_logoError = result.error;
     }

@@ -102,8 +102,9 @@ private:
                          const std::array<Enum, N> &values, QString (*text)(Enum),
                          Enum QRStyle::*field);
     /// A continuous slider over `min`...`max` bound to a fraction of the style.
+    /// `slider`, when given, is the slider to use (a subclass); else a plain one.
     QSlider *addFractionSlider(QFormLayout *form, const QString &label, const char *objectName,
-                               double min, double max, double QRStyle::*field);
+                               double min, double max, double QRStyle::*field, QSlider *slider = nullptr);
     /// A colour field bound to a colour of the style.
     QWidget *addColorField(QFormLayout *form, const QString &label, const char *objectName,
                            bool supportsOpacity, RGBAColor QRStyle::*field);

@@ -242,7 +242,7 @@ TEST_F(RenderCommandsTest, CheckPrintsEachWarningThatFires)
     risky.quietZone = 2;
     risky.correction = Correction::low;
     risky.logoData = tinyPng();
-    risky.eyeShape = EyeShape::leaf;
+    risky.eyeShape = EyeShape::circle;
     QRStyle transparentRisky = risky;
     transparentRisky.transparentBackground = true;
 
@@ -270,26 +270,28 @@ TEST_F(RenderCommandsTest, CheckPrintsEachWarningThatFires)
         const char *name;
         QStringList arguments;
         QByteArray out;
+        int exitCode; // 5 when a reader does not read the code
     };
     const Row rows[] = {
-        {"default style: no warning", {safe}, QByteArray()},
-        {"all four fire, in order", {riskyCode}, linesFor(payload, risky)},
-        {"--style wins over the saved code", {safe, QStringLiteral("--style"), riskyPreset}, linesFor(payload, transparentRisky)},
-        {"--kind input uses the default style", {QStringLiteral("--kind"), QStringLiteral("text"), QStringLiteral("--field"), QStringLiteral("body=hi")}, linesFor(hi, QRStyle{})},
+        {"default style: no warning", {safe}, QByteArray(), 0},
+        {"all four fire, in order", {riskyCode}, linesFor(payload, risky), 5},
+        {"--style wins over the saved code", {safe, QStringLiteral("--style"), riskyPreset}, linesFor(payload, transparentRisky), 5},
+        {"--kind input uses the default style", {QStringLiteral("--kind"), QStringLiteral("text"), QStringLiteral("--field"), QStringLiteral("body=hi")}, linesFor(hi, QRStyle{}), 0},
     };
     ASSERT_EQ(linesFor(payload, risky).count('\n'), 5);
-    ASSERT_EQ(linesFor(payload, transparentRisky).count('\n'), 4) << "no contrast warning without a painted background";
+    ASSERT_EQ(linesFor(payload, transparentRisky).count('\n'), 5) << "a see-through background is judged too";
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const CliRun run = runCli(QStringList{QStringLiteral("check")} + row.arguments);
-        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err.toStdString();
         ASSERT_TRUE(run.out.startsWith(row.out)) << run.out.toStdString();
         // Then one line per reader.
         const QList<QByteArray> readers = run.out.mid(row.out.size()).split('\n');
         ASSERT_EQ(readers.size(), 3) << run.out.toStdString();
         EXPECT_TRUE(readers[0].startsWith("zxing-cpp: "));
         EXPECT_TRUE(readers[1].startsWith("ZBar: "));
-        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        // A code that does not scan is named on stderr with its cause.
+        EXPECT_EQ(run.err.startsWith("velmora-cli: May not scan: "), row.exitCode == 5) << run.err.toStdString();
     }
     const CliRun plain = runCli({QStringLiteral("check"), safe, QStringLiteral("--size"), QStringLiteral("300")});
     EXPECT_EQ(plain.out, QByteArray("zxing-cpp: reads at 300 px and far away (111 px)\n"
@@ -339,7 +341,7 @@ TEST_F(RenderCommandsTest, VerifiedExportWritesOnlyACodeThatScans)
     const QString broken = write(QStringLiteral("old-sample.velmoracode"), savedCodeFile(sample, tooBig));
 
     const CliRun check = runCli({QStringLiteral("check"), broken});
-    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(check.exitCode, 5);
     EXPECT_TRUE(check.out.contains("logo: 14 of 9 correctable codewords in the worst block\n")) << check.out.toStdString();
     EXPECT_TRUE(check.out.contains("ZBar: does not read")) << check.out.toStdString();
 

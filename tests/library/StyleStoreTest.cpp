@@ -57,8 +57,8 @@ TEST_F(StyleStoreTest, StartersAreSeededOncePerInstallation)
         EXPECT_EQ(uuidText(newestFirst.at(k).id), QString::asprintf("5747E1%02X-0000-4000-8000-%012X", k + 1, k + 1));
         EXPECT_EQ(readItem<SavedStyle>(newestFirst.at(k).id, folder()), testing::asStored(newestFirst.at(k)));
     }
-    EXPECT_EQ(newestFirst.first().style, QRStyle()); // Classic is the default style
-    EXPECT_EQ(newestFirst.last().style.correction, Correction::quartile);
+    EXPECT_EQ(newestFirst.first().style, QRStyle());              // Classic is the default style
+    EXPECT_EQ(newestFirst.last().style.eyeShape, EyeShape::leaf); // Ink comes last
 
     // Deleting them all and starting again brings none back.
     for (const SavedStyle &style : newestFirst)

@@ -483,13 +483,13 @@ TEST(ModuleGeometry, CircleEyeRingIsARoundedSquareAroundRoundHoleAndPupil)
     }
 }
 
-TEST(ModuleGeometry, LeafCornersAreFourTenthsOfEachSide)
+TEST(ModuleGeometry, LeafCornersAreThreeTenthsOfEachSide)
 {
     for (const QRectF &square : {QRectF(40, 180, 70, 70), QRectF(50, 190, 50, 50), QRectF(60, 200, 30, 30)}) {
         SCOPED_TRACE(square.width());
         const QPainterPath path = eyeShapePath(EyeShape::leaf, square, 0.28);
-        expectCornerRadius(path, square, bottomRight, 0.4 * square.width());
-        expectCornerRadius(path, square, topLeft, 0.4 * square.width());
+        expectCornerRadius(path, square, bottomRight, 0.3 * square.width());
+        expectCornerRadius(path, square, topLeft, 0.3 * square.width());
     }
 }
 

@@ -146,16 +146,55 @@ TEST(ScanCheck, ReadsTheExactBytesAtBothSizes)
 TEST(ScanCheck, FarAwayViewIsSmallAndBlurred)
 {
     const QRMatrix matrix = *generateMatrix(QStringLiteral("far"), Correction::medium);
-    const std::optional<QImage> far = farAwayImage(matrix, QRStyle());
-    ASSERT_TRUE(far);
-    EXPECT_EQ(far->size(), QSize(3 * 29, 3 * 29));
+    const QImage exported = *renderImage(matrix, QRStyle(), 29 * 20);
+    const QImage far = farAwayImage(grayOnPage(exported, ScanPage::white), 29);
+    ASSERT_FALSE(far.isNull());
+    EXPECT_EQ(far.size(), QSize(3 * 29, 3 * 29));
     // The blur leaves no hard edge: the pixel just outside the top-left
     // finder's outer edge (12 pixels of quiet zone) is grey, not paper.
     const int y = 12 + 10; // inside the ring's left column, below its top row
-    EXPECT_EQ(far->pixelColor(5, y).lightness(), 255);
-    EXPECT_GT(far->pixelColor(11, y).lightness(), 100);
-    EXPECT_LT(far->pixelColor(11, y).lightness(), 230);
-    EXPECT_LT(far->pixelColor(13, y).lightness(), 60);
+    EXPECT_EQ(far.pixelColor(5, y).lightness(), 255);
+    EXPECT_GT(far.pixelColor(11, y).lightness(), 100);
+    EXPECT_LT(far.pixelColor(11, y).lightness(), 230);
+    EXPECT_LT(far.pixelColor(13, y).lightness(), 60);
+    // A bitmap already smaller than the far view is blurred, never enlarged.
+    const QImage small = *renderImage(matrix, QRStyle(), 60);
+    EXPECT_EQ(farAwayImage(grayOnPage(small, ScanPage::white), 29).size(), QSize(60, 60));
+}
+
+TEST(ScanCheck, ReadsThePixelsAsExportedOnThePageTheyAreSeenOn)
+{
+    const QByteArray text("https://velmora.example/page");
+    const QRMatrix matrix = *generateMatrix(QString::fromLatin1(text), Correction::medium);
+
+    // No grey level is stretched: ink a camera cannot tell from the paper
+    // does not read, however the pixels could be cleaned up.
+    QRStyle faint;
+    faint.foreground = {0.984, 0.984, 0.984, 1}; // #FBFBFB
+    const std::optional<ScanCheckResult> onWhite = scanCheck(matrix, faint, text, 512);
+    ASSERT_TRUE(onWhite);
+    EXPECT_EQ(onWhite->readersPassing(), 0);
+    EXPECT_FALSE(onWhite->seeThrough);
+    const QImage gray = grayOnPage(*renderImage(matrix, faint, 128), ScanPage::white);
+    int darkest = 255;
+    for (int y = 0; y < gray.height(); ++y)
+        for (int x = 0; x < gray.width(); ++x)
+            darkest = std::min<int>(darkest, gray.constScanLine(y)[x]);
+    EXPECT_EQ(darkest, 0xFB);
+
+    // Dark ink on a transparent background reads on white, not on a dark
+    // page: the worse page is the verdict, and it is named.
+    QRStyle seeThrough;
+    seeThrough.transparentBackground = true;
+    const std::optional<ScanCheckResult> both = scanCheck(matrix, seeThrough, text, 512);
+    ASSERT_TRUE(both);
+    EXPECT_TRUE(both->seeThrough);
+    EXPECT_EQ(both->page, ScanPage::black);
+    EXPECT_EQ(both->readersPassing(), 0);
+    EXPECT_TRUE(readerLine(both->readers[0], *both).endsWith(QStringLiteral(" on a dark page")));
+    EXPECT_EQ(readQRCode(ScanReader::zxing, *renderImage(matrix, seeThrough, 512), ScanPage::white), text);
+    EXPECT_EQ(scanVerdict(*both, matrix, seeThrough),
+              QStringLiteral("May not scan: unreadable on a dark page — give it a light background"));
 }
 
 TEST(ScanCheck, EverySampleAndStarterStyleReads)
@@ -170,6 +209,12 @@ TEST(ScanCheck, EverySampleAndStarterStyleReads)
         for (int pixels : {256, 1024}) {
             const std::optional<ScanCheckResult> result = scanCheck(*matrix, sample.style, text.toUtf8(), pixels);
             ASSERT_TRUE(result);
+            // A see-through sample is dark ink on whatever it is laid on: it
+            // must read on white, and on a dark page the warning says why not.
+            if (result->seeThrough && result->page == ScanPage::black) {
+                EXPECT_TRUE(lowContrast(sample.style));
+                continue;
+            }
             for (const ReaderScan &scan : result->readers)
                 EXPECT_TRUE(scan.reads()) << readerLine(scan, *result).toStdString();
         }

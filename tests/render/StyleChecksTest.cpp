@@ -8,53 +8,75 @@
 namespace velmora {
 namespace {
 
-TEST(StyleChecks, ContrastComparesLuminanceOfStoredComponents)
+RGBAColor grey(double level, double alpha = 1)
 {
+    return RGBAColor{level, level, level, alpha};
+}
+
+// Every colour a style can hold is judged as a camera sees it: both ends of
+// a gradient, the alpha of ink and background, a see-through background on
+// a white and on a black page, and light ink on a dark ground.
+TEST(StyleChecks, ContrastJudgesEveryInkOnEveryPageItMayBeSeenOn)
+{
+    const QString tooLow =
+        QStringLiteral("Darken the ink or lighten the background: contrast is %1:1, scanners need about 2.0:1.");
+    const QString darkPage = QStringLiteral(
+        "On a dark page this code can't be read: its background lets the page show through. "
+        "Give it a light background if it may be placed on anything dark.");
+    const QString lightOnDark =
+        QStringLiteral("Light-on-dark codes are not read by many scanners. Use a dark ink on a light background.");
     struct Row {
         const char *name;
-        RGBAColor foreground;
-        RGBAColor background;
-        bool transparent;
-        bool fires;
+        QRStyle style;
+        QString message; // empty: no warning
     };
+    const auto style = [](RGBAColor ink, RGBAColor background, bool transparent = false) {
+        QRStyle s;
+        s.foreground = ink;
+        s.background = background;
+        s.transparentBackground = transparent;
+        return s;
+    };
+    QRStyle fading = style({0.07, 0.07, 0.09, 1}, grey(1));
+    fading.gradientEnabled = true;
+    fading.foregroundEnd = grey(0.95);
+    QRStyle darkEnd = fading;
+    darkEnd.foregroundEnd = {0.353, 0.361, 0.902, 1};
     const Row rows[] = {
-        {"default near-black on white", {0.07, 0.07, 0.09, 1}, {1, 1, 1, 1}, false, false},
-        {"mid grey on white, difference 0.5", {0.5, 0.5, 0.5, 1}, {1, 1, 1, 1}, false, false},
-        {"light grey on white, difference 0.2", {0.8, 0.8, 0.8, 1}, {1, 1, 1, 1}, false, true},
-        {"white on black passes too", {1, 1, 1, 1}, {0, 0, 0, 1}, false, false},
-        {"just under the threshold", {0.66, 0.66, 0.66, 1}, {1, 1, 1, 1}, false, true},
-        {"just over the threshold", {0.64, 0.64, 0.64, 1}, {1, 1, 1, 1}, false, false},
-        // Green weighs most: pure green against pure red differs by 0.5026.
-        {"green on red", {0, 1, 0, 1}, {1, 0, 0, 1}, false, false},
-        {"blue on black is too dark", {0, 0, 1, 1}, {0, 0, 0, 1}, false, true},
-        {"alpha is not judged", {0.07, 0.07, 0.09, 0}, {1, 1, 1, 1}, false, false},
-        {"out-of-range values taken as stored", {-1, -1, -1, 1}, {-0.8, -0.8, -0.8, 1}, false, true},
-        {"transparent background never warns", {1, 1, 1, 1}, {1, 1, 1, 1}, true, false},
+        {"default near-black on white", QRStyle(), {}},
+        {"mid grey on white", style(grey(0.4), grey(1)), {}},
+        {"light grey on white", style(grey(0.8), grey(1)), tooLow.arg(QStringLiteral("1.2"))},
+        {"just under the need", style(grey(0.48), grey(1)), tooLow.arg(QStringLiteral("1.9"))},
+        {"magenta on green", style({1, 0, 1, 1}, {0, 1, 0, 1}), tooLow.arg(QStringLiteral("1.3"))},
+        {"black on a dark grey still parts", style(grey(0), grey(0.3)), {}},
+        {"white on near-black", style(grey(1), {0.07, 0.07, 0.09, 1}), lightOnDark},
+        {"ink at alpha 0.25", style({0.07, 0.07, 0.09, 0.25}, grey(1)),
+         QStringLiteral("Make the ink opaque or darker: contrast is 1.2:1, scanners need about 2.0:1.")},
+        {"a gradient ending near the background", fading,
+         QStringLiteral("Darken the gradient's end colour or lighten the background: contrast is 1.0:1, "
+                        "scanners need about 2.0:1.")},
+        {"a gradient with a dark end", darkEnd, {}},
+        {"dark ink on a transparent background", style(QRStyle().foreground, grey(1), true), darkPage},
+        {"yellow on transparent: too pale on white", style({1, 0.918, 0, 1}, grey(1), true),
+         QStringLiteral("Darken the ink: on a white page the contrast is 1.1:1, scanners need about 2.0:1.")},
+        {"half-transparent white background: fine on black too", style(QRStyle().foreground, grey(1, 0.5)), {}},
+        {"out-of-range values are clamped", style({-1, -1, -1, 1}, {-0.8, -0.8, -0.8, 1}), tooLow.arg(QStringLiteral("1.0"))},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        QRStyle style;
-        style.foreground = row.foreground;
-        style.background = row.background;
-        style.transparentBackground = row.transparent;
-        const auto warning = lowContrast(style);
-        ASSERT_EQ(warning.has_value(), row.fires);
+        const auto warning = lowContrast(row.style);
+        ASSERT_EQ(warning.has_value(), !row.message.isEmpty()) << worstInkContrast(row.style).ratio;
         if (warning) {
-            EXPECT_EQ(warning->message, QStringLiteral("Low contrast. Scanners need the code "
-                                                       "clearly darker than its background."));
+            EXPECT_EQ(warning->message, row.message);
             EXPECT_EQ(warning->symbolName, QStringLiteral("exclamationmark.triangle"));
             EXPECT_EQ(warning->section, StyleSection::color);
+            EXPECT_FALSE(contrastAdvice(worstInkContrast(row.style)).isEmpty());
         }
     }
     EXPECT_NEAR(luminance({0.07, 0.07, 0.09, 1}), 0.071444, 1e-12);
-}
-
-TEST(StyleChecks, GradientEndColourIsNotJudged)
-{
-    QRStyle style;
-    style.gradientEnabled = true;
-    style.foregroundEnd = {1, 1, 1, 1};
-    EXPECT_FALSE(lowContrast(style));
+    // The see-through page that fails is the one named.
+    EXPECT_EQ(worstInkContrast(style(QRStyle().foreground, grey(1), true)).page, ContrastPage::blackPage);
+    EXPECT_EQ(contrastAdvice(worstInkContrast(style(grey(0.8), grey(1)))), QStringLiteral("contrast too low — darken the ink"));
 }
 
 TEST(StyleChecks, LogoCoverageAgainstTheCorrectionBudget)
@@ -85,10 +107,12 @@ TEST(StyleChecks, LogoCoverageAgainstTheCorrectionBudget)
             const auto warning = logoCovers(style);
             ASSERT_EQ(warning.has_value(), row.fires[i]);
             if (warning) {
-                // The advice names the highest level even when it is already chosen.
-                EXPECT_EQ(warning->message,
-                          QStringLiteral("This logo covers more than the error correction can "
-                                         "spare. Shrink it, or raise correction to High."));
+                // The advice never proposes raising a level that is already the highest.
+                EXPECT_EQ(warning->message.contains(QStringLiteral("raise")), allCorrections[i] != Correction::high)
+                    << warning->message.toStdString();
+                EXPECT_TRUE(warning->message.contains(QStringLiteral("Shrink the logo to"))
+                            || warning->message.contains(QStringLiteral("Remove the logo")))
+                    << warning->message.toStdString();
                 EXPECT_EQ(warning->symbolName, QStringLiteral("exclamationmark.triangle"));
                 EXPECT_EQ(warning->section, StyleSection::logo);
             }
@@ -149,14 +173,15 @@ TEST(StyleChecks, AllWarningsInSectionOrder)
     EXPECT_EQ(warnings[2], *quietZoneTooSmall(style));
 }
 
-TEST(StyleChecks, RoundedEyesGetANoteForSimpleScanners)
+TEST(StyleChecks, CircleEyesGetANoteOnTheirMargin)
 {
     for (EyeShape eye : allEyeShapes) {
         SCOPED_TRACE(static_cast<int>(eye));
         QRStyle style;
         style.eyeShape = eye;
         const auto note = roundedEyesNote(style);
-        ASSERT_EQ(note.has_value(), eye != EyeShape::square);
+        // Rounded and leaf eyes read as square ones do; circles need more pixels at a slant.
+        ASSERT_EQ(note.has_value(), eye == EyeShape::circle);
         if (note) {
             EXPECT_EQ(note->symbolName, QStringLiteral("info.circle"));
             EXPECT_EQ(note->section, StyleSection::shape);

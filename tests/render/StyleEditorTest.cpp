@@ -181,7 +181,9 @@ TEST(StyleEditorWidget, GradientAndTransparencyShowTheirRowsAndKeepHiddenValues)
     child<QCheckBox>(editor, "transparentToggle")->click();
     EXPECT_TRUE(editor.style().transparentBackground);
     EXPECT_FALSE(shown(row(editor, "backgroundField")));
-    EXPECT_FALSE(shown(row(editor, "contrastWarning")));
+    // A see-through background is judged on the pages the code may land on.
+    EXPECT_TRUE(shown(row(editor, "contrastWarning")));
+    EXPECT_TRUE(child<QLabel>(editor, "contrastWarning.text")->text().contains(QStringLiteral("page")));
     EXPECT_EQ(editor.style().background, start.background);
 }
 
@@ -379,8 +381,17 @@ TEST(StyleEditorWidget, TheLogoWarningCountsWhatThePlateCostsTheSymbolOnShow)
     editor.setStyle(style);
     EXPECT_FALSE(shown(row(editor, "logoWarning"))) << "no symbol yet: the area estimate";
 
-    editor.setMatrix(generateMatrix(text, Correction::quartile));
+    const QRMatrix matrix = *generateMatrix(text, Correction::quartile);
+    editor.setMatrix(matrix);
     EXPECT_TRUE(shown(row(editor, "logoWarning")));
+    // It names the size that fits, and the Size slider marks it.
+    const double fits = *largestFittingLogoScale(style, matrix);
+    EXPECT_GT(fits, 0.08);
+    EXPECT_LT(fits, 0.34);
+    EXPECT_TRUE(child<QLabel>(editor, "logoWarning.text")
+                    ->text()
+                    .contains(QStringLiteral("Shrink the logo to %1 %").arg(std::lround(fits * 100))));
+    EXPECT_EQ(child<QSlider>(editor, "logoSizeSlider")->property("budgetEnd").toDouble(), fits);
 
     // A smaller logo fits the same symbol.
     style.logoScale = 0.2;
@@ -391,6 +402,30 @@ TEST(StyleEditorWidget, TheLogoWarningCountsWhatThePlateCostsTheSymbolOnShow)
     editor.setStyle(style);
     EXPECT_TRUE(shown(row(editor, "logoWarning")));
     editor.setMatrix(std::nullopt);
+    EXPECT_FALSE(shown(row(editor, "logoWarning")));
+}
+
+TEST(StyleEditorWidget, AFirstLogoStartsAsLargeAsTheSymbolAllows)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    QFile file(png);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngBytes(Qt::red));
+    file.close();
+    // A short link at Low: the usual 0.22 hides more than Low repairs.
+    const QRMatrix matrix = *generateMatrix(QStringLiteral("https://velmora.example/a"), Correction::low);
+    QRStyle style;
+    style.correction = Correction::low;
+    StyleEditor editor;
+    editor.setStyle(style);
+    editor.setMatrix(matrix);
+    QSignalSpy edits(&editor, &StyleEditor::styleChanged);
+    editor.importLogo(png);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edits.count() == 1; }));
+    const double expected = std::max(0.08, newLogoScale(style, matrix));
+    EXPECT_LT(expected, 0.22);
+    EXPECT_EQ(editor.style().logoScale, expected);
     EXPECT_FALSE(shown(row(editor, "logoWarning")));
 }
 
@@ -409,15 +444,15 @@ TEST(StyleEditorWidget, ALogoThatIsNoImageIsSaidBesideTheLogo)
     EXPECT_FALSE(shown(row(editor, "logoUnreadableWarning")));
 }
 
-TEST(StyleEditorWidget, RoundedEyesCarryANoteForSimpleScanners)
+TEST(StyleEditorWidget, CircleEyesCarryANoteOnTheirMargin)
 {
     StyleEditor editor;
     for (const EyeShape eyes : allEyeShapes) {
         SCOPED_TRACE(storedValue(eyes).toStdString());
         picker(editor, "eyeShapePicker")->setCurrentIndex(static_cast<int>(eyes));
         ASSERT_EQ(editor.style().eyeShape, eyes);
-        EXPECT_EQ(shown(row(editor, "eyeShapeNote")), eyes != EyeShape::square);
-        if (eyes != EyeShape::square) {
+        EXPECT_EQ(shown(row(editor, "eyeShapeNote")), eyes == EyeShape::circle);
+        if (eyes == EyeShape::circle) {
             EXPECT_EQ(child<QLabel>(editor, "eyeShapeNote.text")->text(), roundedEyesNote(editor.style())->message);
         }
     }

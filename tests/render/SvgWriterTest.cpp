@@ -225,7 +225,7 @@ TEST(SvgWriter, LeafEyesAndSharpCorneredRoundedModulesKeepTheirClosingLine)
     style.eyeShape = EyeShape::leaf;
     const QString svg = svgString(sampleMatrix(), style, 290);
     // The top-left eye's outer square: the last edge is drawn, then closed.
-    EXPECT_TRUE(svg.contains(QLatin1String(" 40 68L40 110ZM"))) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(QLatin1String(" 40 61L40 110ZM"))) << svg.toStdString();
     // The right one of a pair of rounded modules starts at its sharp lower-left corner.
     EXPECT_TRUE(svg.contains(QLatin1String("L130 170L130 180ZM")));
     EXPECT_EQ(svg, fixtureText("svg_leaf_rounded_21.svg"));
