@@ -1,5 +1,7 @@
 #include "app/UndoNotice.h"
 
+#include "kit/Accessibility.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,9 @@ UndoNotice::UndoNotice(QWidget *host)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::ToolTipBase);
     setForegroundRole(QPalette::ToolTipText);
+    installAccessibleControls();
+    // Read out when it appears, wherever the keyboard is.
+    setAccessibleRole(this, QAccessible::AlertMessage);
 
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("undoNotice.text"));
@@ -60,11 +65,11 @@ UndoNotice::UndoNotice(QWidget *host)
 void UndoNotice::present(const QString &text, std::function<void()> undo)
 {
     m_text->setText(text);
-    setAccessibleName(text);
     m_undoAction = std::move(undo);
     place();
     show();
     raise();
+    announce(this, text, true);
     m_timer->start();
 }
 

@@ -3,9 +3,11 @@
 #include "kit/PanelHeader.h"
 #include "render/StylePresetRow_p.h"
 #include "render/StyleSwatch_p.h"
+#include "kit/Accessibility.h"
 #include "kit/SymbolIcons.h"
 #include "library/StyleStore.h"
 
+#include <QAccessibleWidget>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +20,91 @@
 #include <QVBoxLayout>
 
 namespace velmora {
+
+namespace {
+
+QList<QWidget *> managerRows(const QListWidget *list)
+{
+    QList<QWidget *> rows;
+    for (int i = 0; i < list->count(); ++i)
+        if (QWidget *row = list->itemWidget(list->item(i)))
+            rows << row;
+    return rows;
+}
+
+// The list shows its rows as widgets over empty items, which a screen
+// reader would find nameless and without their controls: it reads the rows
+// themselves instead, each a list item named by its style and holding the
+// swatch, the name field and the delete button.
+class StyleListAccessible : public QAccessibleWidget {
+public:
+    explicit StyleListAccessible(QListWidget *list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+    int childCount() const override { return int(managerRows(list()).size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> rows = managerRows(list());
+        return index >= 0 && index < rows.size() ? QAccessible::queryAccessibleInterface(rows[index])
+                                                 : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(managerRows(list()).indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+
+private:
+    QListWidget *list() const { return static_cast<QListWidget *>(widget()); }
+};
+
+class StyleRowAccessible : public QAccessibleWidget {
+public:
+    explicit StyleRowAccessible(StyleManagerRow *row)
+        : QAccessibleWidget(row, QAccessible::ListItem)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return row()->saved().effectiveName();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessibleInterface *parent() const override
+    {
+        if (QListWidget *list = owningList())
+            return QAccessible::queryAccessibleInterface(list);
+        return QAccessibleWidget::parent();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        if (QListWidget *list = owningList())
+            state.selected = list->currentItem() && list->itemWidget(list->currentItem()) == row();
+        return state;
+    }
+
+private:
+    StyleManagerRow *row() const { return static_cast<StyleManagerRow *>(widget()); }
+    QListWidget *owningList() const
+    {
+        QWidget *viewport = row()->parentWidget();
+        return viewport ? qobject_cast<QListWidget *>(viewport->parentWidget()) : nullptr;
+    }
+};
+
+QAccessibleInterface *styleListFactory(const QString &, QObject *object)
+{
+    if (auto *row = qobject_cast<StyleManagerRow *>(object))
+        return new StyleRowAccessible(row);
+    if (auto *list = qobject_cast<QListWidget *>(object);
+        list && list->objectName() == QLatin1String("styleManager.list"))
+        return new StyleListAccessible(list);
+    return nullptr;
+}
+
+} // namespace
 
 StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
                                  ThumbnailCache *swatches, QWidget *parent)
@@ -35,7 +122,7 @@ StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
 
     m_name = new QLineEdit(saved.name, this);
     m_name->setObjectName(QStringLiteral("styleRow.name"));
-    m_name->setAccessibleName(tr("Name"));
+    m_name->setAccessibleName(tr("Name of “%1”").arg(saved.effectiveName()));
     m_name->setPlaceholderText(saved.effectiveName());
     layout->addWidget(m_name, 1);
     // Return renames; the field keeps the key so that it does not also press
@@ -49,6 +136,7 @@ StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
     trash->setIcon(symbolIcon(QStringLiteral("trash")));
     trash->setAutoRaise(true);
     layout->addWidget(trash);
+    resetAccessibleInterface(this);
     // Queued: the row goes away with the list it sits in.
     connect(
         trash, &QToolButton::clicked, this,
@@ -81,6 +169,11 @@ StyleManagerSheet::StyleManagerSheet(StyleStore *store, ThumbnailCache *swatches
     , m_swatches(swatches)
 {
     setObjectName(QStringLiteral("styleManager"));
+    static const bool readableRows = [] {
+        QAccessible::installFactory(&styleListFactory);
+        return true;
+    }();
+    Q_UNUSED(readableRows);
     setWindowTitle(tr("Saved Styles"));
     setMinimumSize(360, 320);
     resize(420, 380);
@@ -93,6 +186,7 @@ StyleManagerSheet::StyleManagerSheet(StyleStore *store, ThumbnailCache *swatches
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("styleManager.list"));
     m_list->setAccessibleName(tr("Saved Styles"));
+    resetAccessibleInterface(m_list);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto *empty = new QWidget(this);
