@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -66,6 +67,27 @@ public:
         }
     }
 
+    // A popup the control opened (its menu, a picker) is a window of its
+    // own, which the application does not list: it is read as the control's
+    // child, as a menu is.
+    int childCount() const override { return QAccessibleWidget::childCount() + int(popups().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int own = QAccessibleWidget::childCount();
+        if (index < own)
+            return QAccessibleWidget::child(index);
+        const QList<QWidget *> shown = popups();
+        return index - own < shown.size() ? QAccessible::queryAccessibleInterface(shown[index - own]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const int own = QAccessibleWidget::indexOfChild(child);
+        if (own >= 0 || !child)
+            return own;
+        const qsizetype popup = popups().indexOf(qobject_cast<QWidget *>(child->object()));
+        return popup >= 0 ? QAccessibleWidget::childCount() + int(popup) : -1;
+    }
+
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
@@ -107,24 +129,50 @@ public:
 
     QStringList actionNames() const override
     {
+        QStringList names{pressAction()};
         if (qobject_cast<QComboBox *>(widget()))
-            return {showMenuAction(), pressAction()};
-        if (const auto *button = qobject_cast<QPushButton *>(widget()); button && button->menu())
-            return {showMenuAction(), pressAction()};
-        return {pressAction()};
+            names.prepend(showMenuAction());
+        else if (const auto *button = qobject_cast<QPushButton *>(widget()); button && button->menu())
+            names.prepend(showMenuAction());
+        return names + QAccessibleWidget::actionNames();
     }
-    void doAction(const QString &) override
+    void doAction(const QString &action) override
     {
+        // Focus and the rest as for every widget.
+        if (action != pressAction() && action != showMenuAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
         if (!widget()->isEnabled())
             return;
-        if (auto *combo = qobject_cast<QComboBox *>(widget()))
-            combo->showPopup();
-        else if (auto *button = qobject_cast<QAbstractButton *>(widget()))
-            button->click();
+        // Queued: a menu runs its own event loop, and the caller (a screen
+        // reader over the bus) waits for this call to return.
+        QWidget *control = widget();
+        QMetaObject::invokeMethod(
+            control,
+            [control] {
+                if (auto *combo = qobject_cast<QComboBox *>(control))
+                    combo->showPopup();
+                else if (auto *button = qobject_cast<QAbstractButton *>(control))
+                    button->click();
+            },
+            Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
+    QList<QWidget *> popups() const
+    {
+        QList<QWidget *> shown;
+        if (const auto *button = qobject_cast<const QPushButton *>(widget()); button && button->menu()
+                                                                              && button->menu()->isVisible())
+            shown << button->menu();
+        for (QWidget *child : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isWindow() && child->isVisible() && child->windowType() == Qt::Popup && !shown.contains(child))
+                shown << child;
+        return shown;
+    }
+
     QString value() const
     {
         if (const auto *combo = qobject_cast<const QComboBox *>(widget()))
@@ -153,10 +201,15 @@ public:
         state.checked = button()->isChecked();
         return state;
     }
-    QStringList actionNames() const override { return {toggleAction(), pressAction()}; }
-    void doAction(const QString &) override
+    QStringList actionNames() const override
     {
-        if (button()->isEnabled())
+        return QStringList{toggleAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action != toggleAction() && action != pressAction())
+            QAccessibleWidget::doAction(action);
+        else if (button()->isEnabled())
             button()->click();
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }

@@ -302,6 +302,9 @@ void StyleEditor::buildPresetsSection(StyleStore *presets)
     QFormLayout *form = addSection(QStringLiteral("presets"), {});
     m_presetRow = new StylePresetRow(presets, form->parentWidget());
     form->addRow(tr("Style"), m_presetRow);
+    // The label names the button that shows the preset, not the row around it.
+    if (auto *label = qobject_cast<QLabel *>(form->labelForField(m_presetRow)))
+        label->setBuddy(m_presetRow->findChild<QPushButton *>(QStringLiteral("stylePresetButton")));
     connect(m_presetRow, &StylePresetRow::styleApplied, this, [this](const QRStyle &style) {
         if (m_refreshing)
             return;

@@ -253,6 +253,17 @@ void StyleManagerSheet::rebuild()
             m_list->setCurrentItem(item);
         }
     }
+    // Rows are made after the Done button: Tab goes through them, in the
+    // order shown, before it reaches Done.
+    QWidget *previous = m_list;
+    for (StyleManagerRow *row : rows()) {
+        for (QWidget *control : {static_cast<QWidget *>(row->nameField()), row->findChild<QWidget *>(QStringLiteral("styleRow.delete"))}) {
+            if (!control)
+                continue;
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
     if (focusedId.isNull() && m_list->count() > 0)
         m_list->setCurrentRow(std::clamp(focusedRow, 0, m_list->count() - 1));
     m_stack->setCurrentIndex(sorted.isEmpty() ? 1 : 0);
