@@ -28,15 +28,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>could not make the %1 for row %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>not checked</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>could not draw row %1 to check that it scans</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -49,10 +41,6 @@
     </message>
     <message>
         <source>could not write %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>is a folder, not a file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -89,6 +77,46 @@
     </message>
     <message>
         <source>cannot load the QR readers: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>could not make the %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>could not draw the code to check that it scans</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the header row: %1; save the table as UTF-8, or name its encoding with --encoding</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--encoding %1: not an encoding batch can read; it takes encodings that write commas, quotes and line breaks as in ASCII, such as windows-1252 or shift_jis</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>row %1 (line %2), column %3 is not %4 text, so nothing was written; save the table as UTF-8, or name its encoding with --encoding (such as windows-1252)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>row %1 (line %2): %3; nothing was written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the table was changed while the batch read it (row %1 is not what it was); run the batch again once it is saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; %2 of %3 rows were not started, see %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the batch was interrupted before anything was written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the batch was interrupted</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -133,7 +161,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the row is not UTF-8 text</source>
+        <source>the quote opened on line %1 is never closed, so every later line is part of one cell</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the quote opened on line %1 runs over line breaks past %2 MiB; is it left open?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cell %1 is not UTF-8 text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cell %1 is not %2 text</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -211,6 +251,10 @@
     </message>
     <message>
         <source>Couldn&apos;t delete “%1”: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -444,6 +488,10 @@
         <source>a saved style</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>its name is not valid UTF-8 text; rename it to open it</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SampleLibrary</name>
@@ -635,6 +683,29 @@
     </message>
 </context>
 <context>
+    <name>TableFile</name>
+    <message>
+        <source>a table that is not a regular file is read into memory and may have at most %1 MiB; save it as a file first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a device, not a table; give - to read standard input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a folder, not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the table was changed while the batch read it; run the batch again once it is saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>UpdateChecker</name>
     <message>
         <source>Velmora %1 is available; you have %2. Download it from %3.</source>
@@ -736,10 +807,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>too long, bad row, does not scan) and message; batch exits 5 when a row failed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>With --verify each code is read back first, and one that does not scan is not written.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -777,10 +844,6 @@
     </message>
     <message>
         <source>--size takes a number above 0, in pixels or with mm or in, not &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>--dpi takes a number above 0, not &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1041,6 +1104,42 @@
         <source>cannot load the QR readers: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>--encoding needs the name of an encoding, such as windows-1252</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The table&apos;s text encoding when it is not UTF-8, such as windows-1252.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TABLE.csv may be - for standard input or a pipe (at most 64 MiB).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>too long, bad row, does not scan, not written, not started) and message; batch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>exits 5 when a row failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--dpi takes a number above 0 and at most %1, not &quot;%2&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--size %1 at %2 dpi is %3 pixels; the check draws at most %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--size for the check is at most %1 pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a device, not a file; to read standard input, give -</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -1206,6 +1305,26 @@
     </message>
     <message>
         <source>it is neither a Velmora code or style nor an image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One file could not be opened:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 files could not be opened:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One more file was not opened: at most %1 files are opened at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 more files were not opened: at most %2 files are opened at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1”: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -15,6 +15,10 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -66,8 +70,16 @@ DesktopFiles::DesktopFiles(ContentView *content, CodeStore *store, StyleStore *s
                == QMessageBox::Yes;
     };
     m_presentAlert = [this](const QString &message) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmora"), message,
+        // A long list shows its start; the whole of it is under Details.
+        constexpr qsizetype shownLines = 12;
+        const QStringList lines = message.split(u'\n');
+        const QString shown = lines.size() <= shownLines
+                                  ? message
+                                  : QStringList(lines.first(shownLines - 1)).join(u'\n') + QStringLiteral("\n…");
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmora"), shown,
                                     QMessageBox::Ok, m_window);
+        if (lines.size() > shownLines)
+            box->setDetailedText(message);
         box->setObjectName(QStringLiteral("fileAlert"));
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
@@ -89,14 +101,99 @@ void DesktopFiles::setAlertPresenter(AlertPresenter presenter)
 
 void DesktopFiles::open(const QStringList &paths)
 {
-    for (const QString &path : paths)
-        openOne(path, StyleUse::offerAsPreset);
+    for (const QString &path : paths.first(std::min<qsizetype>(paths.size(), maxFilesAtOnce)))
+        openOne(readFile(path), StyleUse::offerAsPreset);
+    m_notOpened += int(std::max<qsizetype>(0, paths.size() - maxFilesAtOnce));
+    if (!m_working)
+        reportRefusals();
 }
 
 void DesktopFiles::drop(const QStringList &paths)
 {
-    for (const QString &path : paths)
-        openOne(path, StyleUse::applyToDraft);
+    for (const QString &path : paths.first(std::min<qsizetype>(paths.size(), maxFilesAtOnce)))
+        openOne(readFile(path), StyleUse::applyToDraft);
+    m_notOpened += int(std::max<qsizetype>(0, paths.size() - maxFilesAtOnce));
+    if (!m_working)
+        reportRefusals();
+}
+
+void DesktopFiles::openInBatches(const QStringList &paths, int notSent)
+{
+    const qsizetype room = std::max<qsizetype>(0, maxFilesAtOnce - m_pending.size());
+    m_pending.append(paths.first(std::min(room, paths.size())));
+    m_notOpened += notSent + int(paths.size() - std::min(room, paths.size()));
+    if (!m_working)
+        openNextBatch();
+}
+
+bool DesktopFiles::isOpeningInBatches() const
+{
+    return m_working;
+}
+
+void DesktopFiles::openNextBatch()
+{
+    if (m_pending.isEmpty()) {
+        m_working = false;
+        reportRefusals();
+        emit batchesDone();
+        return;
+    }
+    m_working = true;
+    // The files are read on a worker; what they hold is applied here, a few
+    // at a time, so the window keeps answering however many files came.
+    const QStringList batch = m_pending.first(std::min<qsizetype>(m_pending.size(), filesPerBatch));
+    m_pending.remove(0, batch.size());
+    QtConcurrent::run([batch] {
+        QList<FileToOpen> read;
+        qint64 bytes = 0;
+        for (const QString &path : batch) {
+            // A batch holds at most a few large files in memory; the rest
+            // of it is read on its turn.
+            if (bytes > maxBatchBytes) {
+                read.append({path, std::nullopt, QString()});
+                continue;
+            }
+            read.append(readFile(path));
+            bytes += read.last().bytes ? read.last().bytes->size() : 0;
+        }
+        return read;
+    }).then(this, [this](const QList<FileToOpen> &read) {
+        QStringList unread;
+        for (const FileToOpen &file : read) {
+            if (file.bytes || !file.refusal.isEmpty())
+                openOne(file, StyleUse::offerAsPreset);
+            else
+                unread << file.path;
+        }
+        m_pending = unread + m_pending;
+        openNextBatch();
+    });
+}
+
+void DesktopFiles::reportRefusals()
+{
+    const QList<Refusal> refusals = std::exchange(m_refusals, {});
+    const int notOpened = std::exchange(m_notOpened, 0);
+    if (refusals.isEmpty() && notOpened == 0)
+        return;
+    if (refusals.size() == 1 && notOpened == 0)
+        return m_presentAlert(tr("“%1” could not be opened: %2").arg(refusals[0].name, refusals[0].why));
+    // One alert for them all, however many there are.
+    QStringList lines;
+    if (refusals.size() == 1)
+        lines << tr("One file could not be opened:");
+    else if (refusals.size() > 1)
+        lines << tr("%1 files could not be opened:").arg(refusals.size());
+    // The files never read come before the long list, where a short alert
+    // still shows them.
+    if (notOpened == 1)
+        lines << tr("One more file was not opened: at most %1 files are opened at once.").arg(maxFilesAtOnce);
+    else if (notOpened > 1)
+        lines << tr("%1 more files were not opened: at most %2 files are opened at once.").arg(notOpened).arg(maxFilesAtOnce);
+    for (const Refusal &refusal : refusals)
+        lines << tr("“%1”: %2").arg(refusal.name, refusal.why);
+    m_presentAlert(lines.join(u'\n'));
 }
 
 bool DesktopFiles::eventFilter(QObject *watched, QEvent *event)
@@ -119,23 +216,30 @@ bool DesktopFiles::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void DesktopFiles::openOne(const QString &path, StyleUse styleUse)
+DesktopFiles::FileToOpen DesktopFiles::readFile(const QString &path)
 {
+    FileToOpen file{path, std::nullopt, {}};
     const QFileInfo info(path);
-    const auto refuse = [&](const QString &why) {
-        m_presentAlert(tr("“%1” could not be opened: %2").arg(info.fileName(), why));
-    };
     // Only regular files, and none so large that reading it would hurt:
     // a named pipe or a device would otherwise hang or flood the window.
     if (!info.exists())
-        return refuse(tr("the file does not exist."));
-    if (!info.isFile())
-        return refuse(tr("it is not a regular file."));
-    if (info.size() > maxFileBytes)
-        return refuse(tr("it is larger than %1 MiB.").arg(maxFileBytes / (1024 * 1024)));
-    const std::optional<QByteArray> bytes = readRecordFile(path, nullptr, maxFileBytes);
+        file.refusal = tr("the file does not exist.");
+    else if (!info.isFile())
+        file.refusal = tr("it is not a regular file.");
+    else if (info.size() > maxFileBytes)
+        file.refusal = tr("it is larger than %1 MiB.").arg(maxFileBytes / (1024 * 1024));
+    else if (!(file.bytes = readRecordFile(path, nullptr, maxFileBytes)))
+        file.refusal = tr("it cannot be read.");
+    return file;
+}
+
+void DesktopFiles::openOne(const FileToOpen &file, StyleUse styleUse)
+{
+    const QFileInfo info(file.path);
+    const auto refuse = [&](const QString &why) { m_refusals.append({info.fileName(), why}); };
+    const std::optional<QByteArray> &bytes = file.bytes;
     if (!bytes)
-        return refuse(tr("it cannot be read."));
+        return refuse(file.refusal);
 
     const QString extension = info.suffix().toLower();
     QString why;

@@ -53,11 +53,28 @@ std::optional<QString> defaultShareFolder()
     return folder;
 }
 
+QString shareFileName(const QString &filename, const QString &extension)
+{
+    // A lone surrogate has no form in a file name: the system's encoding
+    // would write "?", a real character that also means "any" to a shell
+    // and that some file systems refuse. U+FFFD shows that a character
+    // could not be kept; the record keeps the name exactly.
+    QString name = filename;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (name.at(i).isSurrogate())
+            name[i] = QChar::ReplacementCharacter;
+    }
+    const QString suffix = QLatin1Char('.') + extension;
+    return fitToBytes(name, maxFileNameBytes - suffix.toUtf8().size()) + suffix;
+}
+
 std::optional<QString> shareFilePath(const ShareKey &key, const QString &folder)
 {
     if (!key.matrix || key.filename.isEmpty() || folder.isEmpty())
         return std::nullopt;
-    return QDir(folder).filePath(key.filename + QLatin1Char('.') + storedValue(key.format));
+    return QDir(folder).filePath(shareFileName(key.filename, storedValue(key.format)));
 }
 
 std::optional<QString> writeShareFile(const ShareKey &key, const QString &folder)

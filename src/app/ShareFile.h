@@ -37,8 +37,14 @@ std::size_t qHash(const ShareKey &key, std::size_t seed = 0) noexcept;
 /// folder can be created at all.
 std::optional<QString> defaultShareFolder();
 
-/// Where writeShareFile puts the file of `key` in `folder`:
-/// "<filename>.<extension>". Nothing without a matrix, a file name or a folder.
+/// "<filename>.<extension>" as a name any file system here takes: lone
+/// surrogates become U+FFFD, and a name longer than maxFileNameBytes in
+/// UTF-8 is cut at the last character boundary that leaves room for the
+/// extension.
+QString shareFileName(const QString &filename, const QString &extension);
+
+/// Where writeShareFile puts the file of `key` in `folder`: its
+/// shareFileName. Nothing without a matrix, a file name or a folder.
 std::optional<QString> shareFilePath(const ShareKey &key, const QString &folder);
 
 /// Writes the export bytes of `key` to "<filename>.<extension>" in `folder`,

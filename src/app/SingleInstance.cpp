@@ -7,16 +7,22 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
 #include <QTimer>
+
+#include "base/PrivateFolder.h"
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,10 +33,11 @@ namespace velmora {
 namespace {
 
 // A request is the paths, one per line in percent-encoded UTF-8 (a file name
-// may hold a line feed), and an empty line; the
-// answer is "ok" and a line feed once the files are taken.
-constexpr qint64 maxRequestBytes = 1024 * 1024;
+// may hold a line feed), then, when the start was given more paths than it
+// may send, "+" and their count on a line, and an empty line; the answer is
+// "ok" and a line feed once the files are taken.
 constexpr int retryAcceptMs = 100;
+constexpr int retryConnectMs = 20;
 
 /// The socket address of `path`; nothing when the path is too long for one.
 std::optional<sockaddr_un> socketAddress(const QString &path)
@@ -57,9 +64,42 @@ bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
     }
 }
 
+/// The user id of the process at the other end of a connected Unix socket
+/// (for a listening socket's peer: the process that listens), or nothing
+/// when the system cannot tell.
+std::optional<uid_t> peerUser(int fd)
+{
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials))
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool isOwnUser(int fd)
+{
+    return peerUser(fd) == ::geteuid();
+}
+
+/// True when `path` is a folder of this user that nobody else may enter,
+/// not a symbolic link.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+           && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
 /// Closes the descriptor when it goes out of scope.
 struct Descriptor {
     int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int descriptor)
+        : fd(descriptor)
+    {
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
     ~Descriptor()
     {
         if (fd >= 0)
@@ -69,33 +109,76 @@ struct Descriptor {
 
 } // namespace
 
+std::optional<QString> SingleInstance::runtimeFolder()
+{
+    // A runtime folder inherited from another user (su, sudo) or opened to
+    // others is no place for the socket.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return runtime;
+    // In the user's own cache folder, which others cannot make entries in;
+    // per machine, for a home folder shared between machines.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return std::nullopt;
+    QString host = QSysInfo::machineHostName().left(64);
+    for (QChar &c : host)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'.')
+            c = u'_';
+    return privateFolder(cache, QStringLiteral("velmora-") + host);
+}
+
 QString SingleInstance::defaultSocketPath()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
+    const std::optional<QString> folder = runtimeFolder();
+    if (!folder)
+        return {};
     const QByteArray library =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toUtf8();
     const QByteArray key = QCryptographicHash::hash(library, QCryptographicHash::Sha1).toHex().left(16);
-    return QDir(folder).filePath(QStringLiteral("velmora-%1-%2.socket").arg(::getuid()).arg(QString::fromLatin1(key)));
+    return QDir(*folder).filePath(QStringLiteral("velmora-%1.socket").arg(QString::fromLatin1(key)));
 }
 
-bool SingleInstance::handOver(const QString &socketPath, const QStringList &files, int timeoutMs)
+bool SingleInstance::handOver(const QString &socketPath, const QStringList &files, int timeoutMs,
+                              const HandOverLimits &limits)
 {
     const std::optional<sockaddr_un> address = socketAddress(socketPath);
     if (!address)
         return false;
     const QDeadlineTimer deadline(timeoutMs);
-    // A local connection is made or refused at once; only the exchange that
-    // follows waits, and no longer than the deadline.
-    Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    if (socket.fd < 0 || ::connect(socket.fd, reinterpret_cast<const sockaddr *>(&*address), sizeof(*address)) != 0
-        || ::fcntl(socket.fd, F_SETFL, O_NONBLOCK) != 0)
+    // A local connection is made or refused at once. A refused one is tried
+    // again: the instance may hold its lock and not listen yet. The exchange
+    // that follows waits no longer than the deadline either.
+    Descriptor socket;
+    for (;;) {
+        Descriptor attempt{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+        if (attempt.fd < 0)
+            return false;
+        if (::connect(attempt.fd, reinterpret_cast<const sockaddr *>(&*address), sizeof(*address)) == 0) {
+            socket.fd = std::exchange(attempt.fd, -1);
+            break;
+        }
+        const int error = errno;
+        if ((error != ENOENT && error != ECONNREFUSED && error != EAGAIN && error != EINTR) || deadline.hasExpired())
+            return false;
+        QThread::msleep(retryConnectMs);
+    }
+    // Nothing goes to a listener of another user, whoever made the path.
+    if (!isOwnUser(socket.fd) || ::fcntl(socket.fd, F_SETFL, O_NONBLOCK) != 0)
         return false;
 
     QByteArray request;
-    for (const QString &file : files)
-        request += file.toUtf8().toPercentEncoding() + '\n';
+    qsizetype sentFiles = 0;
+    for (const QString &file : files) {
+        const QByteArray line = file.toUtf8().toPercentEncoding() + '\n';
+        // Room is kept for the count line and the end of the request.
+        if (sentFiles == limits.maxFiles || request.size() + line.size() + 16 > limits.maxRequestBytes)
+            break;
+        request += line;
+        ++sentFiles;
+    }
+    if (sentFiles < files.size())
+        request += '+' + QByteArray::number(files.size() - sentFiles) + '\n';
     request += '\n';
     for (qsizetype sent = 0; sent < request.size();) {
         const ssize_t written = ::send(socket.fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
@@ -125,14 +208,18 @@ bool SingleInstance::handOver(const QString &socketPath, const QStringList &file
     return answer == "ok\n";
 }
 
-SingleInstance::SingleInstance(const QString &socketPath, QObject *parent)
+SingleInstance::SingleInstance(const QString &socketPath, QObject *parent, const HandOverLimits &limits)
     : QObject(parent)
     , m_socketPath(socketPath)
+    , m_limits(limits)
 {
 }
 
 SingleInstance::~SingleInstance()
 {
+    // The lock goes last, once the socket file is gone, so that the next
+    // instance finds a clean place.
+    const Descriptor lock{m_lock};
     if (m_listener < 0)
         return;
     // Connections still being read end with the instance.
@@ -145,6 +232,24 @@ SingleInstance::~SingleInstance()
     struct stat onDisk {};
     if (::stat(QFile::encodeName(m_socketPath).constData(), &onDisk) == 0 && onDisk.st_ino == m_socketInode)
         ::unlink(QFile::encodeName(m_socketPath).constData());
+}
+
+bool SingleInstance::claim()
+{
+    if (m_lock >= 0)
+        return true;
+    if (m_socketPath.isEmpty())
+        return false;
+    Descriptor lock{::open(QFile::encodeName(m_socketPath + QStringLiteral(".lock")).constData(),
+                           O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    if (lock.fd < 0)
+        return false;
+    while (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    m_lock = std::exchange(lock.fd, -1);
+    return true;
 }
 
 bool SingleInstance::listen()
@@ -184,7 +289,12 @@ void SingleInstance::acceptWaiting(QSocketNotifier *accepting)
     for (;;) {
         const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client >= 0) {
-            serve(client);
+            // Another user's process never gets a word in, and a crowd of
+            // connections is turned away rather than held.
+            if (!isOwnUser(client) || m_connections >= m_limits.maxConnections)
+                ::close(client);
+            else
+                serve(client);
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED)
@@ -203,21 +313,29 @@ void SingleInstance::acceptWaiting(QSocketNotifier *accepting)
 void SingleInstance::serve(int client)
 {
     // The request may come in pieces; the connection lives until it is whole,
-    // too large, or the other side goes.
+    // past the limits, too slow, or the other side goes.
+    ++m_connections;
     auto *reading = new QSocketNotifier(client, QSocketNotifier::Read, this);
+    auto *timeLimit = new QTimer(reading);
     auto request = std::make_shared<QByteArray>();
-    const auto finish = [reading, client] {
+    const auto finish = [this, reading, client] {
+        if (!reading->isEnabled())
+            return;
+        --m_connections;
         reading->setEnabled(false);
         reading->deleteLater();
         ::close(client);
     };
+    timeLimit->setSingleShot(true);
+    connect(timeLimit, &QTimer::timeout, this, finish);
+    timeLimit->start(m_limits.requestTime);
     connect(reading, &QSocketNotifier::activated, this, [this, client, request, finish] {
         char buffer[4096];
         for (;;) {
             const ssize_t got = ::recv(client, buffer, sizeof(buffer), 0);
             if (got > 0) {
                 request->append(buffer, got);
-                if (request->size() > maxRequestBytes)
+                if (request->size() > m_limits.maxRequestBytes)
                     return finish();
                 continue;
             }
@@ -230,13 +348,19 @@ void SingleInstance::serve(int client)
         if (!request->endsWith("\n\n") && *request != "\n")
             return;
         QStringList files;
-        for (const QByteArray &line : request->split('\n'))
-            if (!line.isEmpty())
+        int notSent = 0;
+        for (const QByteArray &line : request->split('\n')) {
+            if (line.startsWith('+'))
+                notSent = std::max(0, line.mid(1).toInt());
+            else if (!line.isEmpty())
                 files << QString::fromUtf8(QByteArray::fromPercentEncoding(line));
+        }
+        if (files.size() > m_limits.maxFiles)
+            return finish();
         // Three bytes into a fresh connection's empty buffer.
         ::send(client, "ok\n", 3, MSG_NOSIGNAL);
         finish();
-        emit filesReceived(files);
+        emit filesReceived(files, notSent);
     });
 }
 

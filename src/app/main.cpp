@@ -76,27 +76,39 @@ int main(int argc, char **argv)
     for (const QString &file : parser.positionalArguments())
         files << QFileInfo(file).absoluteFilePath();
 
-    // A window for this library is already open: it takes the files.
+    // The start that takes the instance lock runs the window for this
+    // library; any other hands its files to that one and ends. The lock
+    // holder may still be building its window, so a start waits for its
+    // answer a while; when none comes (it hangs, or just went away) this
+    // start becomes the instance if it can, else runs on alone.
     const QString socketPath = velmora::SingleInstance::defaultSocketPath();
-    if (velmora::SingleInstance::handOver(socketPath, files))
-        return 0;
+    velmora::SingleInstance instance(socketPath);
+    bool isInstance = instance.claim();
+    if (!isInstance && !socketPath.isEmpty()) {
+        constexpr int waitForInstanceMs = 10000;
+        if (velmora::SingleInstance::handOver(socketPath, files, waitForInstanceMs))
+            return 0;
+        isInstance = instance.claim();
+    }
+    // Listening before the window is built: a start arriving meanwhile
+    // waits in the queue instead of finding nobody.
+    if (isInstance)
+        instance.listen();
 
     fontSetup.join();
     velmora::VelmoraApp velmora(QCoreApplication::applicationVersion());
     velmora::MainWindow *window = velmora.window();
     velmora::DesktopFiles desktopFiles(window->content(), velmora.store(), velmora.styleStore(), window);
-    velmora::SingleInstance instance(socketPath);
     QObject::connect(&instance, &velmora::SingleInstance::filesReceived, window,
-                     [window, &desktopFiles](const QStringList &handed) {
+                     [window, &desktopFiles](const QStringList &handed, int notSent) {
                          window->showNormal();
                          window->raise();
                          window->activateWindow();
-                         desktopFiles.open(handed);
+                         desktopFiles.openInBatches(handed, notSent);
                      });
-    instance.listen();
     window->show();
     if (!files.isEmpty())
-        QTimer::singleShot(0, window, [&desktopFiles, files] { desktopFiles.open(files); });
+        QTimer::singleShot(0, window, [&desktopFiles, files] { desktopFiles.openInBatches(files); });
 
     if (parser.isSet(quitAfter)) {
         bool valid = false;

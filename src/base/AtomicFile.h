@@ -38,23 +38,39 @@ enum class LinkHandling {
 struct AtomicWriteOptions {
     Durability durability = Durability::synced;
     LinkHandling links = LinkHandling::replaceLink;
-    /// Permission bits of a file that did not exist, before the umask. A file
-    /// that existed keeps its own (without set-id and sticky bits).
+    /// Permission bits of a file that did not exist, before the umask.
     int newFileMode = 0644;
+    /// The most a replaced file keeps of its own permission bits: a file that
+    /// existed keeps its mode masked by this (never set-id or sticky bits), so
+    /// a record the user made more private stays so and a more open one is
+    /// closed on its next write.
+    int keptModeMask = 0777;
     bool operator==(const AtomicWriteOptions &) const = default;
 };
 
-/// How library records are written.
-inline constexpr AtomicWriteOptions recordWrite{Durability::synced, LinkHandling::replaceLink, 0644};
+/// How library records are written: the user's alone (they hold Wi-Fi
+/// passwords and contact details), whatever the umask.
+inline constexpr AtomicWriteOptions recordWrite{Durability::synced, LinkHandling::replaceLink, 0600, 0600};
 /// How exports and the share file are written: the user's file keeps being
-/// the file a link names, and nothing waits for the disk.
-inline constexpr AtomicWriteOptions exportWrite{Durability::unsynced, LinkHandling::writeThrough, 0666};
+/// the file a link names, new files follow the umask, and nothing waits for
+/// the disk.
+inline constexpr AtomicWriteOptions exportWrite{Durability::unsynced, LinkHandling::writeThrough, 0666, 0777};
+
+/// The longest file name, in bytes, that the file systems in use take.
+inline constexpr qsizetype maxFileNameBytes = 255;
 
 /// Replaces `path` with `bytes`. The temporary is named
-/// "." + file name + "." + random + ".tmp" (see isWriterTemporary). Takes no
-/// lock; callers that share a folder with other writers hold their own.
+/// "." + file name + "." + random + ".tmp" (see isWriterTemporary), with the
+/// file name cut short when that would pass maxFileNameBytes, so any name the
+/// file system takes can be written. Takes no lock; callers that share a
+/// folder with other writers hold their own.
 std::optional<WriteError> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                               const AtomicWriteOptions &options = recordWrite);
+
+/// `name` cut to at most `maxBytes` bytes of UTF-8, at the last character
+/// boundary that fits (a grapheme's end when one fits, else a code point's),
+/// never splitting a surrogate pair.
+QString fitToBytes(const QString &name, qsizetype maxBytes);
 
 /// True when `name` is a temporary that writeFileAtomically makes for a file
 /// whose name ends in `suffix` (e.g. ".velmoracode").

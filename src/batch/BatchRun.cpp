@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "batch/CsvReader.h"
+#include "batch/TableFile.h"
 #include "content/MissingContent.h"
 #include "content/PayloadEncoding.h"
 #include "content/PayloadFields.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QSet>
+#include <QTextBoundaryFinder>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -34,7 +36,7 @@ struct BatchRunText {
 
 const QString kindColumn = QStringLiteral("kind");
 const QString reportName = QStringLiteral("report.csv");
-constexpr qsizetype maxFileNameCharacters = 120;
+constexpr qsizetype maxFileNameUnits = 120;
 
 /// What every row needs to know about the table and the options.
 struct BatchTable {
@@ -55,12 +57,6 @@ struct RowJob {
     qint64 row = 0;
     CsvRecord record;
     QString fileName;
-};
-
-/// A worker's answer: the report line, or why the batch has to stop.
-struct RowOutcome {
-    BatchRow line;
-    QString writeFailure;
 };
 
 QString kindList()
@@ -137,20 +133,25 @@ std::optional<QRPayload> rowPayload(const BatchTable &table, const CsvRecord &re
     return payload;
 }
 
-/// Draws and writes one row; runs on a worker thread.
-RowOutcome processRow(const BatchTable &table, const RowJob &job)
+/// Draws and writes one row; runs on a worker thread. Whatever fails is the
+/// row's own outcome: one row never stops the others.
+BatchRow processRow(const BatchTable &table, const RowJob &job)
 {
-    RowOutcome outcome;
-    BatchRow &row = outcome.line;
+    BatchRow row;
     row.row = job.row;
+    const auto notWritten = [&](const QString &message) {
+        row.status = BatchStatus::notWritten;
+        row.message = message;
+        return row;
+    };
     const std::optional<QRPayload> payload = rowPayload(table, job.record, row);
     if (!payload)
-        return outcome;
+        return row;
     const QString text = encodedText(*payload);
     if (text.isEmpty()) {
         row.status = BatchStatus::empty;
         row.message = missingContentReason(*payload);
-        return outcome;
+        return row;
     }
     row.textLength = text.toUcs4().size();
     row.correction = table.style.correction;
@@ -158,16 +159,14 @@ RowOutcome processRow(const BatchTable &table, const RowJob &job)
     if (!matrix) {
         row.status = BatchStatus::tooLong;
         row.message = capacityProblemMessage();
-        return outcome;
+        return row;
     }
     row.version = (matrix->size - 17) / 4;
 
     const std::optional<QByteArray> bytes = exportData(table.format, *matrix, table.style, table.size);
     const QString path = table.folder.filePath(job.fileName);
-    if (!bytes) {
-        outcome.writeFailure = BatchRunText::tr("could not make the %1 for row %2").arg(title(table.format)).arg(job.row);
-        return outcome;
-    }
+    if (!bytes)
+        return notWritten(BatchRunText::tr("could not make the %1").arg(title(table.format)));
     row.scan = BatchRunText::tr("not checked");
     if (table.verify) {
         // A PNG is read as written; a vector export as a bitmap of its size
@@ -179,11 +178,10 @@ RowOutcome processRow(const BatchTable &table, const RowJob &job)
             scan = scanCheck(*matrix, table.style, text.toUtf8(),
                              int(std::clamp(table.size.pixels(), 1.0, double(maxRenderPixels))));
         if (!scan) {
+            row.scan.clear();
             const QString problem = scanReadersProblem();
-            outcome.writeFailure =
-                problem.isEmpty() ? BatchRunText::tr("could not draw row %1 to check that it scans").arg(job.row)
-                                  : BatchRunText::tr("cannot load the QR readers: %1").arg(problem);
-            return outcome;
+            return notWritten(problem.isEmpty() ? BatchRunText::tr("could not draw the code to check that it scans")
+                                                : BatchRunText::tr("cannot load the QR readers: %1").arg(problem));
         }
         if (!scan->allRead()) {
             QStringList failures;
@@ -193,17 +191,15 @@ RowOutcome processRow(const BatchTable &table, const RowJob &job)
             row.scan = BatchRunText::tr("does not read");
             row.status = BatchStatus::doesNotScan;
             row.message = failures.join(QStringLiteral("; "));
-            return outcome;
+            return row;
         }
         row.scan = BatchRunText::tr("reads");
     }
     QString why;
-    if (!exportDocument(table.format, *bytes).writeToFile(path, &why)) {
-        outcome.writeFailure = BatchRunText::tr("could not write %1: %2").arg(path, why);
-        return outcome;
-    }
+    if (!exportDocument(table.format, *bytes).writeToFile(path, &why))
+        return notWritten(BatchRunText::tr("could not write %1: %2").arg(job.fileName, why));
     row.file = job.fileName;
-    return outcome;
+    return row;
 }
 
 QStringList reportFields(const BatchRow &row)
@@ -226,26 +222,18 @@ BatchResult stopped(BatchStop stop, const QString &message)
     return result;
 }
 
-/// Opens the table for reading from the start; `why` says why not.
-bool openTable(QFile &file, QString *why)
-{
-    const QFileInfo info(file.fileName());
-    if (info.isDir()) {
-        *why = BatchRunText::tr("is a folder, not a file");
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 /// Reads and checks the header row; nothing with `result` set when the batch
 /// cannot start.
 std::optional<QStringList> readHeader(CsvReader &reader, const QString &tablePath, BatchResult *result)
 {
     const std::optional<CsvRecord> header = reader.next();
+    if (header && header->badField >= 0) {
+        *result = stopped(BatchStop::badInput, tablePath + QStringLiteral(": ")
+                                                   + BatchRunText::tr("the header row: %1; save the table as UTF-8, or "
+                                                                      "name its encoding with --encoding")
+                                                         .arg(header->problem));
+        return std::nullopt;
+    }
     if (!header || !header->problem.isEmpty()) {
         // clang-format off
         const QString why = !reader.deviceError().isEmpty() ? reader.deviceError()
@@ -261,6 +249,49 @@ std::optional<QStringList> readHeader(CsvReader &reader, const QString &tablePat
     return columns;
 }
 
+/// What pass two compares with pass one, to be sure it draws the row that
+/// was named.
+size_t recordHash(const CsvRecord &record)
+{
+    return qHashMulti(0, record.fields, record.problem);
+}
+
+/// How much of `text` fits in `maxUnits` UTF-16 units and `maxBytes` bytes of
+/// UTF-8, ending on a grapheme boundary, or on a code point boundary when the
+/// first grapheme alone is too long (a letter under hundreds of accents).
+qsizetype fittingLength(const QString &text, qsizetype maxUnits, qsizetype maxBytes)
+{
+    const auto longestFit = [&](const QList<qsizetype> &ends) {
+        qsizetype fit = 0;
+        qsizetype bytes = 0;
+        for (const qsizetype end : ends) {
+            bytes += QStringView(text).mid(fit, end - fit).toUtf8().size();
+            if (end > maxUnits || bytes > maxBytes)
+                break;
+            fit = end;
+        }
+        return fit;
+    };
+    QList<qsizetype> ends;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary())
+        ends << end;
+    if (const qsizetype fit = longestFit(ends); fit > 0 || text.isEmpty())
+        return fit;
+    ends.clear();
+    for (qsizetype end = 0; end < text.size();)
+        ends << (end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1);
+    return longestFit(ends);
+}
+
+/// `stem` + `suffix` + `extension`, the stem shortened so that the whole
+/// fits the file-name limit.
+QString fittedName(const QString &stem, const QString &suffix, const QString &extension)
+{
+    const QString end = suffix + extension;
+    return safeFileName(stem, maxFileNameBytes - end.toUtf8().size()) + end;
+}
+
 } // namespace
 
 QString storedValue(BatchStatus status)
@@ -271,30 +302,41 @@ QString storedValue(BatchStatus status)
     case BatchStatus::tooLong: return QStringLiteral("too long");
     case BatchStatus::badRow: return QStringLiteral("bad row");
     case BatchStatus::doesNotScan: return QStringLiteral("does not scan");
+    case BatchStatus::notWritten: return QStringLiteral("not written");
+    case BatchStatus::notStarted: return QStringLiteral("not started");
     }
     return {};
 }
 
-QString safeFileName(const QString &text)
+QString safeFileName(const QString &text, qsizetype maxBytes)
 {
     QString name;
-    for (const QChar c : text) {
-        const bool unsafe = c.category() == QChar::Other_Control || c == u'/' || c == u'\\'
+    name.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            name += c;
+            name += text[++i];
+            continue;
+        }
+        const bool unsafe = c.category() == QChar::Other_Control || c.isSurrogate() || c == u'/' || c == u'\\'
                             || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<'
                             || c == u'>' || c == u'|' || c == QChar::LineSeparator
                             || c == QChar::ParagraphSeparator;
         name += unsafe ? QChar(u'-') : c;
     }
-    name = name.trimmed();
-    while (name.startsWith(u'.'))
-        name.remove(0, 1);
-    if (name.size() > maxFileNameCharacters) {
-        name.truncate(maxFileNameCharacters);
-        // Never leave half of a surrogate pair at the end.
-        if (name.back().isHighSurrogate())
-            name.chop(1);
-    }
-    return name.trimmed();
+    // ". .x" must not become the hidden ".x": dots and spaces go together.
+    qsizetype start = 0;
+    while (start < name.size() && (name[start] == u'.' || name[start].isSpace()))
+        ++start;
+    name.remove(0, start);
+    // Only the start can stay; what lies past the most a name may have
+    // needs no look (two units more tell where the last character ends).
+    name.truncate(maxFileNameUnits + 2);
+    name.truncate(fittingLength(name, maxFileNameUnits, maxBytes));
+    while (!name.isEmpty() && name.back().isSpace())
+        name.chop(1);
+    return name;
 }
 
 QByteArray csvLine(const QStringList &fields)
@@ -304,7 +346,9 @@ QByteArray csvLine(const QStringList &fields)
         if (i > 0)
             line += ',';
         QByteArray field = fields[i].toUtf8();
-        if (field.contains(',') || field.contains('"') || field.contains('\n') || field.contains('\r')) {
+        // A U+FEFF at the start of a line would read back as a byte order mark.
+        if (field.contains(',') || field.contains('"') || field.contains('\n') || field.contains('\r')
+            || field.startsWith("\xEF\xBB\xBF")) {
             field.replace("\"", "\"\"");
             field = '"' + field + '"';
         }
@@ -326,15 +370,23 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
             return stopped(BatchStop::badUsage,
                            BatchRunText::tr("--kind \"%1\" is not a known kind (%2)").arg(options.kind, kindList()));
     }
+    if (!CsvReader::canRead(options.encoding))
+        return stopped(BatchStop::badUsage,
+                       BatchRunText::tr("--encoding %1: not an encoding batch can read; it takes encodings that write "
+                                        "commas, quotes and line breaks as in ASCII, such as windows-1252 or shift_jis")
+                           .arg(QString::fromLatin1(options.encoding)));
 
-    QFile file(options.tablePath);
+    const QString tableLabel = options.tablePath + QStringLiteral(": ");
     QString why;
-    if (!openTable(file, &why))
-        return stopped(BatchStop::badInput, options.tablePath + QStringLiteral(": ") + why);
+    const std::unique_ptr<TableFile> file = TableFile::open(options.tablePath, &why);
+    if (!file)
+        return stopped(BatchStop::badInput, tableLabel + why);
 
-    // First pass: the header, the columns and every row's file name.
+    // First pass: the header, the columns, every row's file name, and every
+    // cell checked, so that a table that is not text or whose quote swallows
+    // later rows stops the batch before anything is written.
     BatchResult result;
-    CsvReader namingReader(&file);
+    CsvReader namingReader(file.get(), options.encoding);
     const std::optional<QStringList> columns = readHeader(namingReader, options.tablePath, &result);
     if (!columns)
         return result;
@@ -351,39 +403,73 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
     for (qsizetype i = 0; i < table.columns.size(); ++i) {
         const QString &name = table.columns[i];
         if (seenColumns.contains(name))
-            return stopped(BatchStop::badInput, options.tablePath + QStringLiteral(": ")
-                                                    + BatchRunText::tr("the column \"%1\" appears twice").arg(name));
+            return stopped(BatchStop::badInput,
+                           tableLabel + BatchRunText::tr("the column \"%1\" appears twice").arg(name));
         seenColumns.insert(name);
         if (i != table.kindIndex && i != table.nameIndex && !isPayloadFieldName(name))
             unknown << QStringLiteral("\"%1\"").arg(name);
     }
     if (!unknown.isEmpty())
         return stopped(BatchStop::badInput,
-                       options.tablePath + QStringLiteral(": ")
+                       tableLabel
                            + BatchRunText::tr("unknown columns %1; columns are kind and the field names of the kinds")
                                  .arg(unknown.join(QStringLiteral(", "))));
     if (table.kindIndex < 0 && !table.defaultKind)
         return stopped(BatchStop::badUsage, BatchRunText::tr("the table has no kind column; add one or give --kind"));
 
     const QString extension = u'.' + storedValue(options.format);
-    const QString tableName = safeFileName(QFileInfo(options.tablePath).completeBaseName());
+    const QString tableName = safeFileName(options.tablePath == QLatin1String("-")
+                                               ? QStringLiteral("stdin")
+                                               : QFileInfo(options.tablePath).completeBaseName());
     table.folder = QDir(options.outputFolder);
     QStringList fileNames;
+    std::vector<size_t> recordHashes;
     QSet<QString> taken{reportName.toCaseFolded()};
     while (const std::optional<CsvRecord> record = namingReader.next()) {
+        if (options.interrupt && options.interrupt->load())
+            return stopped(BatchStop::interrupted,
+                           BatchRunText::tr("the batch was interrupted before anything was written"));
         const qint64 row = fileNames.size() + 1;
-        QString base = safeFileName(cell(*record, table.nameIndex));
-        if (base.isEmpty())
-            base = (tableName.isEmpty() ? QStringLiteral("row") : tableName) + u'-' + QString::number(row);
+        if (record->badField >= 0) {
+            const QString column = record->badField < table.columns.size()
+                                       ? QStringLiteral("\"%1\"").arg(table.columns[record->badField])
+                                       : QString::number(record->badField + 1);
+            const QString encoding = options.encoding.isEmpty() ? QStringLiteral("UTF-8")
+                                                                : QString::fromLatin1(options.encoding);
+            return stopped(BatchStop::badInput,
+                           tableLabel
+                               + BatchRunText::tr("row %1 (line %2), column %3 is not %4 text, so nothing was "
+                                                  "written; save the table as UTF-8, or name its encoding with "
+                                                  "--encoding (such as windows-1252)")
+                                     .arg(row)
+                                     .arg(record->line)
+                                     .arg(column, encoding));
+        }
+        if (record->swallowsRows)
+            return stopped(BatchStop::badInput,
+                           tableLabel
+                               + BatchRunText::tr("row %1 (line %2): %3; nothing was written")
+                                     .arg(row)
+                                     .arg(record->line)
+                                     .arg(record->problem));
+        recordHashes.push_back(recordHash(*record));
+        // A file's name is its stem, then what keeps it apart, then the
+        // extension; only the stem is ever shortened.
+        QString stem = safeFileName(cell(*record, table.nameIndex));
+        QString suffix;
+        if (stem.isEmpty()) {
+            stem = tableName.isEmpty() ? QStringLiteral("row") : tableName;
+            suffix = u'-' + QString::number(row);
+        }
         // Names that differ only in case collide on some file systems.
-        QString name = base + extension;
+        QString name = fittedName(stem, suffix, extension);
         for (int copy = 2; taken.contains(name.toCaseFolded()); ++copy)
-            name = base + u'-' + QString::number(copy) + extension;
+            name = fittedName(stem, suffix + u'-' + QString::number(copy), extension);
         taken.insert(name.toCaseFolded());
         fileNames << name;
     }
     if (!namingReader.deviceError().isEmpty())
-        return stopped(BatchStop::badInput, options.tablePath + QStringLiteral(": ") + namingReader.deviceError());
+        return stopped(BatchStop::badInput, tableLabel + namingReader.deviceError());
     if (!options.force) {
         for (const QString &name : std::as_const(fileNames) + QStringList{reportName})
             if (QFileInfo::exists(table.folder.filePath(name)))
@@ -404,39 +490,50 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
 
     // Second pass: rows go to the workers in order and come back in order;
     // only a bounded window of them is in flight, whatever the table's length.
-    if (!file.seek(0))
-        return stopped(BatchStop::badInput, options.tablePath + QStringLiteral(": ") + file.errorString());
-    CsvReader reader(&file);
-    reader.next(); // the header, read and checked above
+    // Each row must be the one the first pass named; when the table changed,
+    // the rows from there on are not started.
+    QString stopReason;
+    CsvReader reader(file.get(), options.encoding);
+    if (!file->rewind())
+        stopReason = file->errorString();
+    else
+        reader.next(); // the header, read and checked above
 
     QThreadPool pool;
     pool.setMaxThreadCount(options.jobs > 0 ? options.jobs : QThread::idealThreadCount());
     const qsizetype window = 4 * pool.maxThreadCount();
-    std::deque<QFuture<RowOutcome>> inFlight;
+    std::deque<QFuture<BatchRow>> inFlight;
     const qint64 total = fileNames.size();
     qint64 submitted = 0;
-    QString writeFailure;
 
-    const auto finishOldest = [&] {
-        const RowOutcome outcome = inFlight.front().result();
-        inFlight.pop_front();
-        if (!outcome.writeFailure.isEmpty()) {
-            if (writeFailure.isEmpty())
-                writeFailure = outcome.writeFailure;
-            return;
-        }
+    const auto addLine = [&](const BatchRow &line) {
         ++result.rows;
-        if (outcome.line.status != BatchStatus::ok)
+        if (line.status != BatchStatus::ok)
             ++result.failedRows;
-        report += csvLine(reportFields(outcome.line));
+        report += csvLine(reportFields(line));
         if (progress)
-            progress(result.rows, total, outcome.line.file);
+            progress(result.rows, total, line.file);
+    };
+    const auto finishOldest = [&] {
+        const BatchRow line = inFlight.front().result();
+        inFlight.pop_front();
+        addLine(line);
     };
 
-    while (writeFailure.isEmpty() && submitted < total) {
+    while (stopReason.isEmpty() && submitted < total) {
+        if (options.interrupt && options.interrupt->load()) {
+            stopReason = BatchRunText::tr("the batch was interrupted");
+            break;
+        }
         std::optional<CsvRecord> record = reader.next();
-        if (!record)
-            break; // the table changed since the first pass
+        if (!record || recordHash(*record) != recordHashes[size_t(submitted)]) {
+            stopReason = !reader.deviceError().isEmpty()
+                             ? reader.deviceError()
+                             : BatchRunText::tr("the table was changed while the batch read it (row %1 is not what "
+                                                "it was); run the batch again once it is saved")
+                                   .arg(submitted + 1);
+            break;
+        }
         RowJob job{submitted + 1, std::move(*record), fileNames[submitted]};
         ++submitted;
         inFlight.push_back(QtConcurrent::run(&pool, [&table, job = std::move(job)] {
@@ -447,14 +544,27 @@ BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress)
     }
     while (!inFlight.empty())
         finishOldest();
+    for (qint64 row = submitted + 1; row <= total; ++row) {
+        BatchRow line;
+        line.row = row;
+        line.status = BatchStatus::notStarted;
+        line.message = stopReason;
+        addLine(line);
+    }
 
     const QString reportPath = table.folder.filePath(reportName);
     if (const std::optional<WriteError> error = writeFileAtomically(reportPath, report, exportWrite))
         return stopped(BatchStop::cannotWrite,
                        BatchRunText::tr("could not write %1: %2").arg(reportPath, error->message));
-    if (!writeFailure.isEmpty()) {
-        result.stop = BatchStop::cannotWrite;
-        result.message = writeFailure;
+    if (!stopReason.isEmpty()) {
+        const bool interrupted = options.interrupt && options.interrupt->load();
+        result.stop = interrupted ? BatchStop::interrupted : BatchStop::badInput;
+        result.message = tableLabel
+                         + BatchRunText::tr("%1; %2 of %3 rows were not started, see %4")
+                               .arg(stopReason)
+                               .arg(total - submitted)
+                               .arg(total)
+                               .arg(reportPath);
     }
     return result;
 }

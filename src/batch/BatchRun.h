@@ -2,9 +2,11 @@
 
 // Many codes from one table: each row of a comma-separated table becomes one
 // exported file, drawn on all cores, and a report names every row's outcome.
-// The table is read twice, a row at a time (once to name the files and find
-// clashes before anything is written, once to draw), so its length does not
-// matter for memory.
+// The table is read twice, a row at a time (once to name the files, find
+// clashes and check every cell before anything is written, once to draw), so
+// the length of a table file does not matter for memory; both passes read the
+// same open file, and a table changed in between stops the run (see
+// TableFile). One row that fails never stops the others.
 
 #include "render/Correction.h"
 #include "render/ExportFormat.h"
@@ -14,14 +16,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
 namespace velmora {
 
 struct BatchOptions {
-    /// The table: a header row of column names, then one row per code.
+    /// The table: a header row of column names, then one row per code; "-"
+    /// for standard input.
     QString tablePath;
+    /// The table's text encoding as ICU names it ("windows-1252"); empty for
+    /// UTF-8.
+    QByteArray encoding;
     /// Where the files and report.csv go; created when missing.
     QString outputFolder;
     ExportFormat format = ExportFormat::png;
@@ -41,6 +48,10 @@ struct BatchOptions {
     /// Read every code back before writing it (see ScanCheck); a code that
     /// does not scan is not written and its row says so.
     bool verify = false;
+    /// When set (by another thread or a signal handler), no further row is
+    /// started: the rows under way finish, the rest are reported "not
+    /// started", and the batch stops as interrupted.
+    const std::atomic_bool *interrupt = nullptr;
 };
 
 enum class BatchStatus {
@@ -49,9 +60,12 @@ enum class BatchStatus {
     tooLong,
     badRow,
     doesNotScan,
+    notWritten, ///< the file could not be made or written (the message says why)
+    notStarted, ///< the batch stopped before this row (the message says why)
 };
 
-/// "ok", "empty", "too long", "bad row", "does not scan".
+/// "ok", "empty", "too long", "bad row", "does not scan", "not written",
+/// "not started".
 QString storedValue(BatchStatus status);
 
 /// One line of the report.
@@ -76,9 +90,14 @@ struct BatchRow {
 /// Why a batch stopped as a whole (rather than a row failing).
 enum class BatchStop {
     none,
-    badUsage,    ///< an option does not fit the table (no such name column, no kind)
-    badInput,    ///< the table cannot be read, has no header or unknown columns
-    cannotWrite, ///< a file exists (without force), or a file or the report cannot be written
+    badUsage, ///< an option does not fit the table (no such name column, no kind)
+    /// The table cannot be read, has no header or unknown columns, a cell that
+    /// is not text or a quote that swallows later rows (all found before
+    /// anything is written), or it changed during the run (the report then
+    /// lists the rows not started).
+    badInput,
+    cannotWrite, ///< a file exists (without force), the folder or the report cannot be written
+    interrupted, ///< BatchOptions::interrupt was set (the report lists the rows not started)
 };
 
 struct BatchResult {
@@ -97,11 +116,18 @@ using BatchProgress = std::function<void(qint64 done, qint64 total, const QStrin
 /// Runs the batch. The files and the report do not depend on `jobs`.
 BatchResult runBatch(const BatchOptions &options, const BatchProgress &progress = {});
 
+/// The longest file name a batch writes, in bytes of UTF-8: the 255 that
+/// common file systems take, less the 13 that the writer's temporary adds
+/// ("." + name + "." + up to 7 random characters + ".tmp").
+inline constexpr qsizetype maxFileNameBytes = 255 - 13;
+
 /// `text` as a file name: characters that are not allowed or not safe in
 /// file names on common systems (path separators, control characters,
-/// \ : * ? " < > |) become "-", leading dots and surrounding spaces are
-/// dropped, and it is cut to at most 120 characters; empty when nothing is left.
-QString safeFileName(const QString &text);
+/// \ : * ? " < > |, a lone surrogate) become "-", leading dots and spaces and
+/// trailing spaces are dropped, and it is cut at the end of a character (a
+/// whole grapheme where one fits) to at most 120 UTF-16 units and `maxBytes`
+/// bytes of UTF-8; empty when nothing is left.
+QString safeFileName(const QString &text, qsizetype maxBytes = maxFileNameBytes);
 
 /// One report line as comma-separated text ending in CRLF, quoting fields
 /// that need it.

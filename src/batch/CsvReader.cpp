@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace velmora {
 
@@ -15,11 +16,36 @@ struct CsvReaderText {
     Q_DECLARE_TR_FUNCTIONS(CsvReader)
 };
 
+// Each cell is decoded on its own and whole: a sequence cut off at the end
+// of a cell is an error rather than held back for more bytes, and a U+FEFF at
+// a cell's start is text (only the table's own first bytes are a byte order
+// mark, and those are skipped before any cell).
+constexpr auto cellDecoding = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+QStringDecoder cellDecoder(const QByteArray &encoding)
+{
+    return encoding.isEmpty() ? QStringDecoder(QStringConverter::Utf8, cellDecoding)
+                              : QStringDecoder(encoding.constData(), cellDecoding);
+}
+
 } // namespace
 
-CsvReader::CsvReader(QIODevice *device)
+CsvReader::CsvReader(QIODevice *device, const QByteArray &encoding)
     : m_device(device)
+    , m_encoding(encoding)
 {
+}
+
+bool CsvReader::canRead(const QByteArray &encoding)
+{
+    if (encoding.isEmpty())
+        return true;
+    QStringEncoder encoder(encoding.constData());
+    if (!encoder.isValid() || !cellDecoder(encoding).isValid())
+        return false;
+    const QString structure = QStringLiteral(",\"\r\nAz09");
+    const QByteArray bytes = encoder(structure);
+    return !encoder.hasError() && bytes == structure.toLatin1();
 }
 
 bool CsvReader::readMore()
@@ -60,11 +86,14 @@ std::optional<CsvRecord> CsvReader::next()
 {
     if (!m_started) {
         m_started = true;
-        // A byte order mark is only recognised as the very first bytes.
+        // A byte order mark is only recognised as the very first bytes, and
+        // only in a UTF-8 table.
         static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
-        while (m_buffer.size() - m_position < bom.size() && readMore()) {
+        const bool utf8 = m_encoding.isEmpty()
+                          || QStringConverter::encodingForName(m_encoding.constData()) == QStringConverter::Utf8;
+        while (utf8 && m_buffer.size() - m_position < bom.size() && readMore()) {
         }
-        if (m_buffer.mid(m_position, bom.size()) == bom)
+        if (utf8 && m_buffer.mid(m_position, bom.size()) == bom)
             m_position += bom.size();
     }
 
@@ -79,6 +108,11 @@ std::optional<CsvRecord> CsvReader::next()
     qsizetype recordBytes = 0;
     bool tooLong = false;
     bool unclosedQuote = false;
+    // Where the last quote opened, and whether text followed a line break
+    // inside it: a broken quote then took later rows with it.
+    qint64 quoteLine = 0;
+    bool breakInQuotes = false;
+    bool textAfterBreakInQuotes = false;
     enum class State {
         fieldStart,
         unquoted,
@@ -110,6 +144,10 @@ std::optional<CsvRecord> CsvReader::next()
         }
         const char c = char(byte);
         if (state == State::quoted) {
+            if (c == '\n' || c == '\r')
+                breakInQuotes = true;
+            else if (breakInQuotes)
+                textAfterBreakInQuotes = true;
             if (c != '"') {
                 append(c);
                 continue;
@@ -139,6 +177,8 @@ std::optional<CsvRecord> CsvReader::next()
         }
         if (c == '"' && state == State::fieldStart) {
             state = State::quoted;
+            quoteLine = m_line;
+            breakInQuotes = false;
             continue;
         }
         // Text after a closing quote, or a quote inside an unquoted field,
@@ -148,23 +188,30 @@ std::optional<CsvRecord> CsvReader::next()
     }
     fields << field;
 
-    if (tooLong) {
-        record.problem = CsvReaderText::tr("the row is longer than %1 MiB").arg(maxRecordBytes / (1024 * 1024));
+    const int limitMiB = int(maxRecordBytes / (1024 * 1024));
+    if (tooLong || unclosedQuote) {
+        record.swallowsRows = textAfterBreakInQuotes;
+        // clang-format off
+        record.problem =
+            !record.swallowsRows ? (tooLong ? CsvReaderText::tr("the row is longer than %1 MiB").arg(limitMiB)
+                                            : CsvReaderText::tr("a quoted field starting on line %1 is never closed").arg(quoteLine))
+            : unclosedQuote ? CsvReaderText::tr("the quote opened on line %1 is never closed, so every later line is part of one cell").arg(quoteLine)
+                            : CsvReaderText::tr("the quote opened on line %1 runs over line breaks past %2 MiB; is it left open?").arg(quoteLine).arg(limitMiB);
+        // clang-format on
         return record;
     }
-    if (unclosedQuote) {
-        record.problem = CsvReaderText::tr("a quoted field starting on line %1 is never closed").arg(record.line);
-        return record;
-    }
-    for (const QByteArray &bytes : std::as_const(fields)) {
-        QStringDecoder decoder(QStringConverter::Utf8);
-        QString text = decoder(bytes);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QStringDecoder decoder = cellDecoder(m_encoding);
+        QString text = decoder(fields[i]);
         if (decoder.hasError()) {
             record.fields.clear();
-            record.problem = CsvReaderText::tr("the row is not UTF-8 text");
+            record.badField = i;
+            record.problem = m_encoding.isEmpty()
+                                 ? CsvReaderText::tr("cell %1 is not UTF-8 text").arg(i + 1)
+                                 : CsvReaderText::tr("cell %1 is not %2 text").arg(i + 1).arg(QString::fromLatin1(m_encoding));
             return record;
         }
-        record.fields << text;
+        record.fields << std::move(text);
     }
     return record;
 }

@@ -19,10 +19,17 @@ struct CsvRecord {
     QStringList fields;
     /// The line of the table the record starts on, counting from 1.
     qint64 line = 0;
-    /// Why the record is unusable (not UTF-8 text, longer than the limit, a
-    /// quoted field left open at the end of the table); empty when fine.
-    /// The fields are then empty.
+    /// Why the record is unusable (a cell that is not text in the table's
+    /// encoding, longer than the limit, a quoted field left open at the end of
+    /// the table); empty when fine. The fields are then empty.
     QString problem;
+    /// The cell (from 0) that is not text in the table's encoding; -1 when
+    /// every cell is, or the record is unusable for another reason.
+    qsizetype badField = -1;
+    /// An unusable record that took line breaks with it: a quote left open
+    /// ran to the end of the table or past the limit, so the rows after its
+    /// first line went into it and cannot be told apart.
+    bool swallowsRows = false;
     bool operator==(const CsvRecord &) const = default;
 };
 
@@ -34,8 +41,14 @@ public:
     static constexpr qsizetype maxRecordBytes = 1024 * 1024;
 
     /// Reads from `device`, which must be open for reading and outlive the
-    /// reader.
-    explicit CsvReader(QIODevice *device);
+    /// reader. `encoding` names the table's text encoding as ICU knows it
+    /// ("windows-1252", "shift_jis"); empty for UTF-8.
+    explicit CsvReader(QIODevice *device, const QByteArray &encoding = {});
+
+    /// Whether `encoding` is one the reader can use: known, and writing
+    /// commas, quotes and line breaks as the ASCII bytes the fields are split
+    /// on (so not UTF-16 or UTF-32).
+    static bool canRead(const QByteArray &encoding);
 
     /// The next record; nothing at the end of the table or when the device
     /// fails (then deviceError() says why). A blank line is a record of one
@@ -54,6 +67,7 @@ private:
     int nextByte();
 
     QIODevice *m_device;
+    QByteArray m_encoding;
     QByteArray m_buffer;
     qsizetype m_position = 0;
     qint64 m_line = 1;

@@ -3,7 +3,7 @@
 //
 //   batch TABLE.csv --out DIR [--style FILE] [--format png|svg|pdf]
 //         [--size N|Nmm|Nin] [--dpi D] [--kind KIND] [--name COLUMN]
-//         [--jobs N] [--force] [--verify]
+//         [--encoding NAME] [--jobs N] [--force] [--verify]
 
 #include "batch/BatchRun.h"
 #include "cli/CliCommand.h"
@@ -12,6 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <atomic>
+#include <csignal>
 
 namespace velmora {
 
@@ -26,14 +29,29 @@ const QString outOption = QStringLiteral("out");
 const QString formatOption = QStringLiteral("format");
 const QString kindOption = QStringLiteral("kind");
 const QString nameOption = QStringLiteral("name");
+const QString encodingOption = QStringLiteral("encoding");
 const QString jobsOption = QStringLiteral("jobs");
 const QString forceOption = QStringLiteral("force");
 const QString verifyOption = QStringLiteral("verify");
+
+// Ctrl+C or a kill during a batch: the rows under way finish (so no
+// temporary is left behind) and the report lists the rest; then the signal
+// ends the process as it would have. A second signal ends it at once.
+std::atomic_bool interrupted{false};
+volatile std::sig_atomic_t interruptSignal = 0;
+
+extern "C" void onInterrupt(int signal)
+{
+    interruptSignal = signal;
+    interrupted.store(true);
+    std::signal(signal, SIG_DFL);
+}
 
 CliExit exitFor(BatchStop stop)
 {
     switch (stop) {
     case BatchStop::none: return CliExit::done;
+    case BatchStop::interrupted: return CliExit::cannotWrite;
     case BatchStop::badUsage: return CliExit::badUsage;
     case BatchStop::badInput: return CliExit::badInput;
     case BatchStop::cannotWrite: return CliExit::cannotWrite;
@@ -84,6 +102,11 @@ std::optional<CliFailure> runBatchCommand(const CliInvocation &invocation)
     options.nameColumn = parser.value(nameOption);
     if (parser.isSet(nameOption) && options.nameColumn.isEmpty())
         return usage(CliText::tr("--name needs the name of a column"));
+    if (parser.isSet(encodingOption)) {
+        options.encoding = parser.value(encodingOption).toLatin1();
+        if (options.encoding.isEmpty())
+            return usage(CliText::tr("--encoding needs the name of an encoding, such as windows-1252"));
+    }
     options.force = parser.isSet(forceOption);
     options.verify = parser.isSet(verifyOption);
 
@@ -100,9 +123,19 @@ std::optional<CliFailure> runBatchCommand(const CliInvocation &invocation)
             showProgress(QStringLiteral("[%1/%2] %3").arg(done, width).arg(total).arg(file));
         };
     }
+    options.interrupt = &interrupted;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, onInterrupt);
     const BatchResult result = runBatch(options, progress);
     if (showsProgress && result.rows > 0)
         showProgress({});
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
+    if (const int signal = interruptSignal) {
+        if (!result.message.isEmpty())
+            printMessage(result.message);
+        std::raise(signal);
+    }
     if (result.stop != BatchStop::none)
         return CliFailure{exitFor(result.stop), result.message};
     if (result.failedRows > 0)
@@ -121,7 +154,7 @@ CliCommand batchCommand()
     CliCommand command;
     command.name = QStringLiteral("batch");
     command.synopsis = QStringLiteral(
-        "TABLE.csv --out DIR [--format png|svg|pdf] [--size N|Nmm|Nin] [--dpi D] [--style FILE] [--kind KIND] [--name COLUMN] [--jobs N] [--force] [--verify]");
+        "TABLE.csv --out DIR [--format png|svg|pdf] [--size N|Nmm|Nin] [--dpi D] [--style FILE] [--kind KIND] [--name COLUMN] [--encoding NAME] [--jobs N] [--force] [--verify]");
     command.description = CliText::tr("one file per row of a table, and DIR/report.csv");
     command.options = {
         QCommandLineOption(outOption, CliText::tr("Folder for batch's files and report.csv; created when missing."),
@@ -134,6 +167,9 @@ CliCommand batchCommand()
                            QStringLiteral("KIND")),
         QCommandLineOption(nameOption, CliText::tr("Name batch's files from this column (default: table name and row number)."),
                            QStringLiteral("COLUMN")),
+        QCommandLineOption(encodingOption,
+                           CliText::tr("The table's text encoding when it is not UTF-8, such as windows-1252."),
+                           QStringLiteral("NAME")),
         QCommandLineOption(jobsOption, CliText::tr("Rows batch draws at once; default: one per core."),
                            QStringLiteral("N")),
         QCommandLineOption(forceOption, CliText::tr("Let batch replace files that exist.")),
@@ -142,8 +178,10 @@ CliCommand batchCommand()
     command.helpNotes =
         CliText::tr("Batch tables: a header row, then one row per code; the column kind names each row's")
         + u'\n' + CliText::tr("kind (or --kind gives it), the other columns are field names as for --field.")
+        + u'\n' + CliText::tr("TABLE.csv may be - for standard input or a pipe (at most 64 MiB).")
         + u'\n' + CliText::tr("report.csv lists row, file, length, version, correction, scan, status (ok, empty,")
-        + u'\n' + CliText::tr("too long, bad row, does not scan) and message; batch exits 5 when a row failed.")
+        + u'\n' + CliText::tr("too long, bad row, does not scan, not written, not started) and message; batch")
+        + u'\n' + CliText::tr("exits 5 when a row failed.")
         + u'\n' + CliText::tr("With --verify each code is read back first, and one that does not scan is not written.");
     command.run = runBatchCommand;
     return command;

@@ -92,7 +92,7 @@ std::optional<CliFailure> verifyExport(const QRMatrix &matrix, const QRStyle &st
 std::optional<CliFailure> checkUsage(const QCommandLineParser &parser, ExportSize *size = nullptr)
 {
     CliFailure failure;
-    const std::optional<ExportSize> parsed = exportSizeFromOptions(parser, ExportFormat::png, &failure);
+    const std::optional<ExportSize> parsed = exportSizeFromOptions(parser, std::nullopt, &failure);
     if (!parsed)
         return failure;
     if (size)

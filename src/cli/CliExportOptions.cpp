@@ -92,7 +92,7 @@ std::optional<QRStyle> styleOrFile(const QCommandLineParser &parser, const QRSty
     return fallback;
 }
 
-std::optional<ExportSize> exportSizeFromOptions(const QCommandLineParser &parser, ExportFormat format,
+std::optional<ExportSize> exportSizeFromOptions(const QCommandLineParser &parser, std::optional<ExportFormat> format,
                                                 CliFailure *failure)
 {
     const auto usage = [&](const QString &message) -> std::optional<ExportSize> {
@@ -112,11 +112,21 @@ std::optional<ExportSize> exportSizeFromOptions(const QCommandLineParser &parser
         size.dotsPerInch = parser.value(dpiOption).toDouble(&ok);
         if (!ok || !std::isfinite(size.dotsPerInch) || size.dotsPerInch <= 0
             || size.dotsPerInch > maxDotsPerInch)
-            return usage(CliText::tr("--dpi takes a number above 0, not \"%1\"").arg(parser.value(dpiOption)));
+            return usage(CliText::tr("--dpi takes a number above 0 and at most %1, not \"%2\"")
+                             .arg(maxDotsPerInch, 0, 'f', 0)
+                             .arg(parser.value(dpiOption)));
     }
     // A bitmap side beyond what the renderer draws is a usage error, not a
-    // failed write: say so before encoding anything.
-    if (format == ExportFormat::png && size.pixels() > maxRenderPixels)
+    // failed write: say so before encoding anything. The scan check draws
+    // such a bitmap whatever the format.
+    if ((!format || *format == ExportFormat::png) && size.pixels() > maxRenderPixels) {
+        if (!format)
+            return usage(size.isPrinted() ? CliText::tr("--size %1 at %2 dpi is %3 pixels; the check draws at most %4")
+                                                .arg(parser.value(sizeOption))
+                                                .arg(size.effectiveDotsPerInch())
+                                                .arg(size.pixels())
+                                                .arg(maxRenderPixels)
+                                          : CliText::tr("--size for the check is at most %1 pixels").arg(maxRenderPixels));
         return usage(size.isPrinted()
                          ? CliText::tr("--size %1 at %2 dpi is %3 pixels; png is at most %4")
                                .arg(parser.value(sizeOption))
@@ -124,6 +134,7 @@ std::optional<ExportSize> exportSizeFromOptions(const QCommandLineParser &parser
                                .arg(size.pixels())
                                .arg(maxRenderPixels)
                          : CliText::tr("--size for png is at most %1 pixels").arg(maxRenderPixels));
+    }
     return size;
 }
 

@@ -46,10 +46,12 @@ struct StyledSymbol {
 /// the content or its fit at the correction fails.
 std::optional<StyledSymbol> styledSymbolForCli(const CliInvocation &invocation, CliFailure *failure);
 
-/// --size and --dpi for `format` (1024 pixels when --size is absent); nothing
-/// with `failure` set to bad usage for a size or resolution that is not a
-/// number above 0, or a png side beyond what the renderer draws.
-std::optional<ExportSize> exportSizeFromOptions(const QCommandLineParser &parser, ExportFormat format,
+/// --size and --dpi for `format`, or for the bitmap the scan check draws when
+/// there is none (1024 pixels when --size is absent); nothing with `failure`
+/// set to bad usage for a size or resolution that is not a number above 0, a
+/// resolution over the limit, or a png or check side beyond what the renderer
+/// draws.
+std::optional<ExportSize> exportSizeFromOptions(const QCommandLineParser &parser, std::optional<ExportFormat> format,
                                                 CliFailure *failure);
 
 /// The size as messages show it: "1024 px", "30mm", "1.5in".

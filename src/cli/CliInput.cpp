@@ -12,8 +12,12 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -41,32 +45,24 @@ std::optional<CliInput> failWith(CliFailure *failure, CliExit exit, const QStrin
 
 } // namespace
 
-std::optional<QByteArray> readCliSource(const QString &path, QString *why)
+namespace {
+
+/// Everything `fd` gives until its end, read in chunks up to one byte past
+/// the limit: a stream may never end and must not fill memory.
+std::optional<QByteArray> readBounded(int fd, QString *why)
 {
-    if (path != QLatin1String("-")) {
-        if (QFileInfo(path).isDir()) {
-            *why = CliText::tr("is a folder, not a file");
-            return std::nullopt;
-        }
-        // The app's own rule for record files: a regular file, bounded.
-        return readRecordFile(path, why, maxCliInputBytes);
-    }
-    QFile file;
-    if (!file.open(stdin, QIODevice::ReadOnly)) {
-        *why = file.errorString();
-        return std::nullopt;
-    }
-    // Read in chunks up to one byte past the limit, like readAll but bounded:
-    // a stream may never end and must not fill memory.
     try {
         QByteArray bytes;
         constexpr qsizetype chunk = 64 * 1024;
         for (;;) {
             const qsizetype used = bytes.size();
             bytes.resize(used + chunk);
-            const qint64 got = file.read(bytes.data() + used, chunk);
+            const ssize_t got = ::read(fd, bytes.data() + used, size_t(chunk));
             if (got < 0) {
-                *why = file.errorString();
+                bytes.resize(used);
+                if (errno == EINTR)
+                    continue;
+                *why = QString::fromLocal8Bit(std::strerror(errno));
                 return std::nullopt;
             }
             bytes.resize(used + got);
@@ -81,6 +77,58 @@ std::optional<QByteArray> readCliSource(const QString &path, QString *why)
         *why = CliText::tr("there is not enough memory to read it");
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<QByteArray> readCliSource(const QString &path, QString *why)
+{
+    if (path == QLatin1String("-"))
+        return readBounded(STDIN_FILENO, why);
+    const QString deviceReason = CliText::tr("is a device, not a file; to read standard input, give -");
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        *why = CliText::tr("is a folder, not a file");
+        return std::nullopt;
+    }
+    // A file by the app's own rule for record files, bounded before reading.
+    if (S_ISREG(info.st_mode))
+        return readRecordFile(path, why, maxCliInputBytes);
+    if (S_ISBLK(info.st_mode)) {
+        *why = deviceReason;
+        return std::nullopt;
+    }
+    // A pipe (/dev/stdin, <(...)) is read as it comes, up to the same limit;
+    // opening a named pipe waits for its writer, as reading one does.
+    const int wait = S_ISFIFO(info.st_mode) ? 0 : O_NONBLOCK;
+    int fd = -1;
+    do
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | wait);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    std::optional<QByteArray> bytes;
+    // A terminal ends when the user says so; other devices (/dev/zero,
+    // /dev/urandom) never end or hold no code.
+    if (::fstat(fd, &info) != 0)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (S_ISDIR(info.st_mode))
+        *why = CliText::tr("is a folder, not a file");
+    else if (S_ISBLK(info.st_mode) || (S_ISCHR(info.st_mode) && !::isatty(fd)))
+        *why = deviceReason;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        bytes = readBounded(fd, why);
+    else
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return bytes;
 }
 
 QStringList cliFieldNames(PayloadKind kind)

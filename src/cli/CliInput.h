@@ -50,10 +50,11 @@ struct CliInput {
 inline constexpr qsizetype maxCliInputBytes = maxRecordFileBytes;
 
 /// The whole of the file at `path`, or of standard input for "-"; nothing
-/// with `why` set to the reason (the system's, or that it is a folder, no
-/// regular file or larger than maxCliInputBytes) when it cannot be read. A
-/// named file follows the rule of readRecordFile; a stream on standard input
-/// is read up to the same limit.
+/// with `why` set to the reason (the system's, or that it is a folder, a
+/// device other than a terminal, or larger than maxCliInputBytes) when it
+/// cannot be read. A regular file follows the rule of readRecordFile; a pipe
+/// (/dev/stdin, <(...)), a terminal or standard input is read as it comes up
+/// to the same limit.
 std::optional<QByteArray> readCliSource(const QString &path, QString *why);
 
 /// The decoded input, or nothing with `failure` set: a bad --kind or --field

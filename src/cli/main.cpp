@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstring>
 
 int main(int argc, char **argv)
@@ -17,6 +18,9 @@ int main(int argc, char **argv)
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0
         && !velmora::writeStandardOutput(QByteArrayLiteral("velmora-cli " VELMORA_VERSION "\n")))
         return 0;
+    // Past a file-size limit (ulimit -f) a write fails with EFBIG instead of
+    // killing the process, so every writer removes its temporary and says why.
+    std::signal(SIGXFSZ, SIG_IGN);
     velmora::silenceLibraryNotes();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));

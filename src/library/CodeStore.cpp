@@ -154,8 +154,7 @@ void CodeStore::addSamples()
 {
     const QList<SavedCode> samples = makeSamples(m_clock());
     m_folder.editableItems() = samples + m_folder.items();
-    for (const SavedCode &sample : samples)
-        m_folder.write(sample);
+    m_folder.writeAll(samples);
     emit codesChanged();
 }
 

@@ -1,9 +1,6 @@
 #include "library/ItemFiles.h"
 
-#include "base/PrivateFolder.h"
-
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -17,6 +14,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace velmora {
 
@@ -63,62 +62,41 @@ QStringList entryNames(const QString &folder, const Wanted &wanted, const std::a
     return names;
 }
 
-/// A folder only this user can enter: $XDG_RUNTIME_DIR/velmora-locks, or
-/// <tmp>/velmora-locks-<euid> when that is private (see privateFolder).
-/// Empty when neither can be had.
-QString privateLockFolder()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
-        if (auto folder = privateFolder(runtime, QStringLiteral("velmora-locks")))
-            return *folder;
-    }
-    return privateFolder(QDir::tempPath(), QStringLiteral("velmora-locks-%1").arg(::geteuid())).value_or(QString());
-}
-
 /// An exclusive advisory lock for the writers of one record folder, held
-/// while the object lives. The lock file sits in the user's private runtime
-/// directory, named by a digest of the folder's path, so sync folders
-/// collect no lock files, every Velmora process of the user agrees on it,
-/// and a library leaves one lock file per folder however many records it
-/// saved. When no private lock folder can be had (another user took its
-/// name in a shared temporary directory), the record folder itself is
-/// locked. Waits for the lock, unless `wait` is false, in which case a lock
-/// held elsewhere is reported as EWOULDBLOCK.
+/// while the object lives: a lock on the folder itself, so every process of
+/// the machine agrees on it whatever its environment (a desktop session, a
+/// cron job and an ssh session see different runtime and temporary
+/// folders), symbolic links lead to the same lock, and a synchronised folder
+/// collects no lock files. Waits for the lock, unless `wait` is false, in
+/// which case a lock held elsewhere is reported as EWOULDBLOCK.
 class WriterLock {
 public:
     explicit WriterLock(const QString &recordFolder, bool wait = true)
     {
-        QString folder = QFileInfo(recordFolder).canonicalFilePath();
-        if (folder.isEmpty())
-            folder = QDir::cleanPath(QFileInfo(recordFolder).absoluteFilePath());
-        const QString lockDir = privateLockFolder();
-        if (lockDir.isEmpty()) {
-            m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        } else {
-            const QByteArray key =
-                QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex();
-            const QByteArray lockPath = QFile::encodeName(lockDir + QStringLiteral("/folder-")
-                                                          + QString::fromLatin1(key) + QStringLiteral(".lock"));
-            m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        }
+        const QByteArray folder = QFile::encodeName(QFileInfo(recordFolder).absoluteFilePath());
+        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0) {
             m_error = errno;
             return;
         }
-        while (::flock(m_fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EINTR) {
-                m_error = errno;
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
+        m_error = lock(m_fd, wait);
+        if (m_error == EBADF || m_error == ENOLCK || m_error == EOPNOTSUPP || m_error == EINVAL) {
+            // A network file system that locks only files opened for writing:
+            // every process of the machine meets the same refusal, and so the
+            // same lock file in the folder.
+            m_folderFd = std::exchange(m_fd, -1);
+            m_fd = ::openat(m_folderFd, ".velmora-writers.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            m_error = m_fd < 0 ? errno : lock(m_fd, wait);
         }
+        if (m_error != 0 && m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
     }
     ~WriterLock()
     {
         if (m_fd >= 0)
             ::close(m_fd); // closing releases the lock
+        if (m_folderFd >= 0)
+            ::close(m_folderFd);
     }
     WriterLock(const WriterLock &) = delete;
     WriterLock &operator=(const WriterLock &) = delete;
@@ -126,10 +104,59 @@ public:
     /// Zero when held, else the errno of the failure.
     int error() const { return m_error; }
 
+    /// Closes the locked folder to other users when it is this user's and
+    /// still open to them: libraries made before records were private become
+    /// so on their next write. Through the open folder, so a folder swapped
+    /// in meanwhile is never touched. Best effort, as some synchronised file
+    /// systems refuse it.
+    void makeFolderPrivate() const
+    {
+        const int folder = m_folderFd >= 0 ? m_folderFd : m_fd;
+        struct stat info {};
+        if (folder >= 0 && ::fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+            && (info.st_mode & 077) != 0)
+            ::fchmod(folder, info.st_mode & 0700);
+    }
+
 private:
+    static int lock(int fd, bool wait)
+    {
+        while (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EINTR)
+                return errno;
+        }
+        return 0;
+    }
+
     int m_fd = -1;
+    int m_folderFd = -1; ///< the record folder, when a lock file in it is locked instead
     int m_error = 0;
 };
+
+/// True when `path` was made from a file name that is not UTF-8: its folder
+/// holds an entry whose bytes differ from the path's but decode to the same
+/// name (each invalid byte became U+FFFD). Such a file cannot be reached by
+/// its decoded name, which would otherwise be reported as missing.
+bool nameIsUndecodable(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!name.contains(QChar::ReplacementCharacter))
+        return false;
+    const QByteArray encoded = QFile::encodeName(name);
+    DIR *dir = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (QFile::decodeName(entry->d_name) == name && encoded != entry->d_name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
 
 /// "Is larger than N MiB", the reason an oversized file is skipped.
 QString tooLarge(qint64 maxBytes)
@@ -170,6 +197,7 @@ std::optional<WriteError> writeRecordFile(const QString &path, const QByteArray 
     const WriterLock lock(QFileInfo(path).absolutePath());
     if (lock.error() != 0)
         return systemWriteError(lock.error());
+    lock.makeFolderPrivate();
     AtomicWriteOptions options = recordWrite;
     options.durability = durability;
     return writeFileAtomically(path, bytes, options);
@@ -266,8 +294,12 @@ std::optional<QByteArray> readRecordFile(const QString &path, QString *whyNot, q
     // Looked at before opening: opening a named pipe waits for a writer, and
     // opening some devices has effects of its own.
     struct stat info;
-    if (::stat(native.constData(), &info) != 0)
-        return fail(systemError(errno));
+    if (::stat(native.constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT && nameIsUndecodable(path))
+            return fail(QCoreApplication::translate("RecordFormat", "its name is not valid UTF-8 text; rename it to open it"));
+        return fail(systemError(error));
+    }
     if (!S_ISREG(info.st_mode))
         return fail(QCoreApplication::translate("RecordFormat", "is not a regular file"));
     if (info.st_size > maxBytes)

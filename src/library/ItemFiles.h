@@ -41,8 +41,10 @@ namespace velmora {
 QString itemFileName(const QUuid &id, const char *extension);
 
 /// Replaces the record file `path` with `bytes` (writeFileAtomically with
-/// recordWrite) under the writer lock for its folder. On failure the old
-/// file, if any, is untouched. Only benchmarks pass Durability::unsynced.
+/// recordWrite: mode 0600, or the old file's when that is more private)
+/// under the writer lock for its folder, and closes that folder to other
+/// users (mode 0700) when it is this user's. On failure the old file, if
+/// any, is untouched. Only benchmarks pass Durability::unsynced.
 std::optional<WriteError> writeRecordFile(const QString &path, const QByteArray &bytes,
                                           Durability durability = Durability::synced);
 

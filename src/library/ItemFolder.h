@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace velmora {
@@ -137,6 +138,43 @@ public:
     /// marked as not stored. True when the file was written.
     bool write(const Item &item)
     {
+        const auto error = writeFile(item);
+        if (error)
+            setLastError(QCoreApplication::translate("ItemFolder", "Couldn't save “%1”: %2")
+                             .arg(item.effectiveName(), error->message));
+        return !error;
+    }
+
+    /// Writes the files of `items` as write does, one after the other, and
+    /// names every record that could not be saved in one message: on a full
+    /// disk the user learns which records are missing, not only the last.
+    /// True when every file was written.
+    bool writeAll(const QList<Item> &items)
+    {
+        QList<std::pair<QString, QStringList>> failures; // reason -> names, in order
+        for (const Item &item : items) {
+            const auto error = writeFile(item);
+            if (!error)
+                continue;
+            const auto same = std::find_if(failures.begin(), failures.end(),
+                                           [&](const auto &failure) { return failure.first == error->message; });
+            const QString name = QStringLiteral("“%1”").arg(item.effectiveName());
+            if (same == failures.end())
+                failures.append({error->message, {name}});
+            else
+                same->second.append(name);
+        }
+        QStringList lines;
+        for (const auto &[reason, names] : std::as_const(failures))
+            lines << QCoreApplication::translate("ItemFolder", "Couldn't save %1: %2").arg(names.join(QStringLiteral(", ")), reason);
+        if (!lines.isEmpty())
+            setLastError(lines.join(u'\n'));
+        return failures.isEmpty();
+    }
+
+private:
+    std::optional<WriteError> writeFile(const Item &item)
+    {
         if (m_reading) {
             // A record whose file is new goes in front, as on a loaded list;
             // one that had a file keeps the place the read gives it.
@@ -151,12 +189,10 @@ public:
         else
             m_unwritten.remove(item.id);
         noteOwnChange(item.id);
-        if (error)
-            setLastError(QCoreApplication::translate("ItemFolder", "Couldn't save “%1”: %2")
-                             .arg(item.effectiveName(), error->message));
-        return !error;
+        return error;
     }
 
+public:
     /// Removes every record with this id from the list, tells the store, then
     /// removes the file; the record stays out of the list even when that fails.
     void remove(const QUuid &id)

@@ -11,17 +11,37 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
+
+namespace {
+
+/// Makes `folder` with mode 0700 when missing: a library holds the user's
+/// passwords and contact details. The errno of the failure, or 0.
+int makePrivateFolder(const QString &folder)
+{
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0)
+        return 0;
+    const int error = errno;
+    if (error == EEXIST && QFileInfo(folder).isDir())
+        return 0;
+    return error == EEXIST ? ENOTDIR : error;
+}
+
+} // namespace
 
 QString localFolder(const QString &folderName)
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         base = QDir::tempPath();
-    const QString folder = QDir(base).filePath(QStringLiteral("Velmora/") + folderName);
-    QDir().mkpath(folder);
+    QDir().mkpath(base);
+    const QString velmora = QDir(base).filePath(QStringLiteral("Velmora"));
+    const QString folder = QDir(velmora).filePath(folderName);
+    makePrivateFolder(velmora);
+    makePrivateFolder(folder);
     return folder;
 }
 
@@ -47,14 +67,12 @@ std::optional<QString> syncFolder(const QString &folderName, QString *whyNot)
         return std::nullopt;
     const QString folder = QDir(*root).filePath(folderName);
     const QByteArray native = QFile::encodeName(folder);
-    errno = 0;
-    QDir().mkpath(folder);
     // Moving to a folder that cannot take a save would show an empty library
-    // and fail every save; the store stays where it is instead.
-    int error = 0;
-    if (!QFileInfo(folder).isDir())
-        error = errno != 0 && errno != EEXIST ? errno : ENOTDIR;
-    else if (::access(native.constData(), W_OK | X_OK) != 0)
+    // and fail every save; the store stays where it is instead. The reason is
+    // the one the system gave for this very folder ("Read-only file system",
+    // "Permission denied"), read before any other call can change errno.
+    int error = makePrivateFolder(folder);
+    if (error == 0 && ::access(native.constData(), W_OK | X_OK) != 0)
         error = errno;
     if (error != 0) {
         if (whyNot)

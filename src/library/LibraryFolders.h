@@ -13,8 +13,8 @@ namespace velmora {
 /// <data home>/Velmora/<folderName>, e.g. ~/.local/share/Velmora/Codes, where
 /// <data home> is $XDG_DATA_HOME (default ~/.local/share), or the temporary
 /// directory when no data home can be found. The folder and its parents are
-/// created when missing; a failure to create them is left to later reads and
-/// writes to show.
+/// created when missing, Velmora's own with mode 0700 (records are private);
+/// a failure to create them is left to later reads and writes to show.
 QString localFolder(const QString &folderName);
 
 /// The synchronised folder's root: the directory named by $VELMORA_SYNC_DIR,
@@ -23,7 +23,7 @@ QString localFolder(const QString &folderName);
 /// on a slow network mount; call it off the main thread.
 std::optional<QString> syncRoot();
 
-/// <sync root>/<folderName>, created when missing. Nothing when there is no
+/// <sync root>/<folderName>, created with mode 0700 when missing. Nothing when there is no
 /// synchronised folder, and nothing with `whyNot` set (one phrase, e.g. "Read-only
 /// file system") when there is one but its folder cannot be created or
 /// written: a store only moves to a folder that can take its saves. May

@@ -44,9 +44,7 @@ void StyleStore::seedStartersIfNeeded()
     const QList<SavedStyle> starters = makeStarterStyles(m_clock());
     m_folder.editableItems() = starters;
     emit stylesChanged();
-    bool allWritten = true;
-    for (const SavedStyle &starter : starters)
-        allWritten = m_folder.write(starter) && allWritten;
+    const bool allWritten = m_folder.writeAll(starters);
     // Starters that never reached the disk come again at the next start.
     if (allWritten) {
         settings.setValue(key, true);

@@ -35,7 +35,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <thread>
@@ -226,20 +231,16 @@ TEST(SingleInstance, ASecondStartHandsItsFilesToTheFirst)
     EXPECT_EQ(QFileInfo(socket).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 
-    // A request past the size limit is dropped, and the next one is heard.
-    bool oversizedAccepted = true;
-    std::thread flood([&] {
-        oversizedAccepted = SingleInstance::handOver(socket, {QString(600 * 1024, u'x'), QString(600 * 1024, u'y')}, 3000);
+    // Paths past the request's size are not sent, only counted.
+    second = std::thread([&] {
+        accepted = SingleInstance::handOver(socket, {QStringLiteral("/tmp/small"), QString(1100 * 1024, u'x'), QString(8, u'y')});
     });
-    QTest::qWait(50);
-    second = std::thread([&] { accepted = SingleInstance::handOver(socket, {}); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 5000));
     second.join();
-    flood.join();
-    EXPECT_FALSE(oversizedAccepted);
     EXPECT_TRUE(accepted);
     ASSERT_EQ(received.size(), 2);
-    EXPECT_EQ(received[1][0].toStringList(), QStringList());
+    EXPECT_EQ(received[1][0].toStringList(), QStringList{QStringLiteral("/tmp/small")});
+    EXPECT_EQ(received[1][1].toInt(), 2);
 
     // No socket can have a path this long; neither side pretends.
     const QString tooLong = runtime.filePath(QString(120, u's'));
@@ -253,6 +254,217 @@ TEST(SingleInstance, ASecondStartHandsItsFilesToTheFirst)
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     }
     EXPECT_TRUE(crashedLeftover.listen());
+}
+
+/// A raw connection to `socket` that waits at most 10 s for an answer; -1
+/// when it cannot be made.
+int connectTo(const QString &socket)
+{
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socket);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const timeval wait{10, 0};
+    if (client >= 0 && ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) == 0
+        && ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0)
+        return client;
+    if (client >= 0)
+        ::close(client);
+    return -1;
+}
+
+/// What the instance says before it closes `client`: empty when it closes
+/// it without a word.
+QByteArray answerOf(int client)
+{
+    QByteArray answer;
+    char buffer[16];
+    ssize_t got;
+    while ((got = ::recv(client, buffer, sizeof(buffer), 0)) > 0)
+        answer.append(buffer, got);
+    // Closed with the request unread, the connection is reset: closed all the same.
+    if (got < 0 && errno != ECONNRESET)
+        answer = "(no answer, still open)";
+    ::close(client);
+    return answer;
+}
+
+/// Runs `work` on a thread of its own while this thread's event loop (the
+/// instance's) runs, until it ends.
+void runBeside(const std::function<void()> &work)
+{
+    std::atomic_bool done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+    worker.join();
+}
+
+TEST(SingleInstance, OneOfTwoStartsAtOnceBecomesTheInstance)
+{
+    // Both find no instance; the lock decides, at once and for the
+    // instance's life.
+    QTemporaryDir runtime;
+    const QString socket = runtime.filePath(QStringLiteral("velmora.socket"));
+    auto first = std::make_unique<SingleInstance>(socket);
+    SingleInstance second(socket);
+    EXPECT_TRUE(first->claim());
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(first->claim()) << "still held";
+    EXPECT_FALSE(second.claim());
+    first.reset();
+    EXPECT_TRUE(second.claim()) << "free once the instance ends";
+    EXPECT_FALSE(SingleInstance(QString()).claim()) << "no runtime folder: nobody is the instance";
+
+    // A start that arrives before the instance listens waits for it.
+    bool accepted = false;
+    std::thread late([&] { accepted = SingleInstance::handOver(socket, {QStringLiteral("/tmp/late.png")}, 5000); });
+    QTest::qWait(200);
+    ASSERT_TRUE(second.listen());
+    QSignalSpy received(&second, &SingleInstance::filesReceived);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 5000));
+    late.join();
+    EXPECT_TRUE(accepted);
+}
+
+TEST(SingleInstance, AHandOverIsBoundedInPathsBytesTimeAndConnections)
+{
+    QTemporaryDir runtime;
+    const QString socket = runtime.filePath(QStringLiteral("velmora.socket"));
+    HandOverLimits limits;
+    limits.maxFiles = 3;
+    limits.maxRequestBytes = 4096;
+    limits.requestTime = std::chrono::milliseconds(300);
+    limits.maxConnections = 2;
+    SingleInstance instance(socket, nullptr, limits);
+    ASSERT_TRUE(instance.listen());
+    QSignalSpy received(&instance, &SingleInstance::filesReceived);
+
+    // A start with more paths than one request takes sends the first ones
+    // and the count of the rest.
+    QStringList many;
+    for (int i = 0; i < 10; ++i)
+        many << QStringLiteral("/tmp/file %1.txt").arg(i);
+    bool accepted = false;
+    std::thread start([&] { accepted = SingleInstance::handOver(socket, many, 5000, limits); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 5000));
+    start.join();
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0][0].toStringList(), many.first(3));
+    EXPECT_EQ(received[0][1].toInt(), 7);
+
+    // Requests past the limits are dropped unanswered: too many paths, too
+    // many bytes, or too slow (half a request, then silence). Past two
+    // connections at once the others are closed at once.
+    const int tooMany = connectTo(socket);
+    ASSERT_GE(tooMany, 0);
+    ASSERT_EQ(::send(tooMany, "%2Fa\n%2Fb\n%2Fc\n%2Fd\n\n", 21, MSG_NOSIGNAL), 21);
+    runBeside([&] { EXPECT_EQ(answerOf(tooMany), QByteArray()); });
+    const int tooLarge = connectTo(socket);
+    ASSERT_GE(tooLarge, 0);
+    const QByteArray flood(5000, 'x');
+    ASSERT_EQ(::send(tooLarge, flood.constData(), size_t(flood.size()), MSG_NOSIGNAL), flood.size());
+    runBeside([&] { EXPECT_EQ(answerOf(tooLarge), QByteArray()); });
+    const int held[] = {connectTo(socket), connectTo(socket), connectTo(socket)};
+    for (const int each : held) {
+        ASSERT_GE(each, 0);
+        ASSERT_EQ(::send(each, "%2Fhalf", 7, MSG_NOSIGNAL), 7);
+    }
+    runBeside([&] {
+        for (const int each : held)
+            EXPECT_EQ(answerOf(each), QByteArray());
+    });
+
+    // Then the instance answers again, and nothing of the dropped requests
+    // came through.
+    runBeside([&] { accepted = SingleInstance::handOver(socket, {}, 5000, limits); });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(received.size(), 2);
+}
+
+TEST(SingleInstance, TheSocketLivesOnlyInAPrivateFolderOfTheUser)
+{
+    QTemporaryDir home;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    const QString cache = home.filePath(QStringLiteral("cache"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+
+    // A private runtime folder is used as it is.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_EQ(SingleInstance::runtimeFolder(), runtime.path());
+    EXPECT_TRUE(SingleInstance::defaultSocketPath().startsWith(runtime.path() + u'/'));
+
+    // One others may enter (or none at all) gives way to a folder of our
+    // own in the user's cache folder, made private; never the shared
+    // temporary folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0755), 0);
+    const auto fallback = SingleInstance::runtimeFolder();
+    ASSERT_TRUE(fallback);
+    EXPECT_TRUE(fallback->startsWith(cache + u'/')) << fallback->toStdString();
+    EXPECT_EQ(modeOf(*fallback), 0700u);
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(SingleInstance::runtimeFolder(), fallback);
+    EXPECT_TRUE(SingleInstance::defaultSocketPath().startsWith(*fallback + u'/'));
+
+    // That folder opened to others' writes (something may be planted in
+    // it) is not used at all.
+    ASSERT_EQ(::chmod(QFile::encodeName(*fallback).constData(), 0777), 0);
+    EXPECT_FALSE(SingleInstance::runtimeFolder());
+    EXPECT_TRUE(SingleInstance::defaultSocketPath().isEmpty());
+
+    savedRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    savedCache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", savedCache);
+}
+
+TEST_F(DesktopFilesTest, ManyUnusableFilesGiveOneAlertThatNamesThemAll)
+{
+    // `velmora ~/Downloads/*`: 300 files it cannot use, and more handed
+    // over than a start may send.
+    QStringList notes;
+    for (int i = 0; i < 300; ++i)
+        notes << write(QStringLiteral("note%1.txt").arg(i), "note");
+    const SavedCode sent = linkCode(QStringLiteral("Menu"), QStringLiteral("https://menu.example"));
+    notes.insert(150, writeRecord(QStringLiteral("menu.velmoracode"), sent));
+
+    QSignalSpy done(&files, &DesktopFiles::batchesDone);
+    files.openInBatches(notes, 12);
+    EXPECT_TRUE(files.isOpeningInBatches());
+    EXPECT_TRUE(alerts.isEmpty()) << "the window answers while the files are read";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 1; }, 20000));
+    EXPECT_EQ(draft(), sent) << "the usable file among them opened";
+    ASSERT_EQ(alerts.size(), 1);
+    const QStringList lines = alerts[0].split(u'\n');
+    EXPECT_EQ(lines.size(), 1 + 300 + 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("300 files"))) << lines.first().toStdString();
+    for (int i = 0; i < 300; ++i)
+        EXPECT_TRUE(alerts[0].contains(QStringLiteral("“note%1.txt”").arg(i)));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("12 more files"))) << lines[1].toStdString();
+
+    // The same from the command line of the first start, synchronously.
+    alerts.clear();
+    files.open(notes.first(40));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].count(u'\n'), 40);
+
+    // Past the bound of one run, the rest are counted, not read.
+    alerts.clear();
+    QStringList tooMany;
+    for (int i = 0; i < DesktopFiles::maxFilesAtOnce + 500; ++i)
+        tooMany << dir.filePath(QStringLiteral("missing%1.txt").arg(i));
+    files.openInBatches(tooMany);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }, 20000));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].split(u'\n').at(1).contains(QStringLiteral("500 more files"))) << alerts[0].toStdString();
 }
 
 TEST(SingleInstance, OutOfDescriptorsItWaitsInsteadOfSpinningThenAnswers)

@@ -4,6 +4,7 @@
 #include "app/CodeClipboard.h"
 #include "app/DraftState.h"
 #include "app/ShareFile.h"
+#include "base/AtomicFile.h"
 
 #include "support/ScanDecode.h"
 #include "symbol/MatrixGenerator.h"
@@ -242,6 +243,51 @@ TEST(ShareFile, WritesTheExportUnderTheGivenName)
     unrenderable.format = ExportFormat::png;
     unrenderable.size = {1e9};
     EXPECT_FALSE(writeShareFile(unrenderable, folder.path()));
+}
+
+TEST(ShareFile, NamesLongInBytesOrWithLoneSurrogatesAreWritten)
+{
+    // The name a code of this name gets, as the editor makes it; the share
+    // file must be written under a name the file system takes (255 bytes),
+    // cut where a character ends, and say which code it is.
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    struct Case {
+        const char *name;
+        QString codeName;
+        QString fileStartsWith;
+    };
+    const Case cases[] = {
+        {"ten family emoji (250 bytes)", family.repeated(10), family.repeated(10)},
+        {"sixty emoji (240 bytes)", QStringLiteral("\U0001F375").repeated(60), QStringLiteral("\U0001F375").repeated(60)},
+        {"one letter and 300 accents", u'a' + QStringLiteral("\u0301").repeated(300), QStringLiteral("a\u0301")},
+        {"a lone surrogate", QStringLiteral("Caf") + QChar(0xD800) + u'e', QStringLiteral("Caf\uFFFDe")},
+    };
+    QTemporaryDir folder;
+    const auto matrix = generateMatrix(QStringLiteral("share"), Correction::medium);
+    ASSERT_TRUE(matrix);
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        SavedCode code;
+        code.name = row.codeName;
+        code.payload.kind = PayloadKind::text;
+        code.payload.text.body = QStringLiteral("share");
+        for (const ExportFormat format : {ExportFormat::png, ExportFormat::svg}) {
+            const ShareKey key{matrix, QRStyle{}, format, {64}, defaultExportFileName(code)};
+            const auto path = writeShareFile(key, folder.path());
+            ASSERT_TRUE(path);
+            const QString name = QFileInfo(*path).fileName();
+            EXPECT_LE(QFile::encodeName(name).size(), 255);
+            EXPECT_TRUE(name.startsWith(row.fileStartsWith)) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(u'.' + storedValue(format)));
+            EXPECT_FALSE(name.contains(u'?'));
+            EXPECT_EQ(QFileInfo(*path).fileName(), QFile::decodeName(QFile::encodeName(name))) << "valid text";
+        }
+    }
+    // Cutting keeps whole characters: never half a pair, never a mark
+    // without its letter when a whole grapheme fits.
+    EXPECT_EQ(fitToBytes(QStringLiteral("ab\U0001F375"), 5), QStringLiteral("ab"));
+    EXPECT_EQ(fitToBytes(QStringLiteral("e\u0301e\u0301"), 4), QStringLiteral("e\u0301"));
+    EXPECT_EQ(fitToBytes(QStringLiteral("plain"), 255), QStringLiteral("plain"));
 }
 
 TEST(ShareKey, EveryFieldCounts)

@@ -80,3 +80,39 @@ TEST(PrivateFolder, ClosesAFolderOthersMayReadAndRefusesOneTheyMayWrite)
         EXPECT_EQ(modeOf(path), row.usable ? 0700u : row.mode);
     }
 }
+
+TEST(AtomicFile, RecordsArePrivateAndExportsFollowTheUmask)
+{
+    QTemporaryDir dir;
+    const mode_t mask = ::umask(022);
+    const QString record = dir.filePath(QStringLiteral("record"));
+    const QString exported = dir.filePath(QStringLiteral("export.png"));
+    EXPECT_FALSE(writeFileAtomically(record, "r", recordWrite));
+    EXPECT_FALSE(writeFileAtomically(exported, "e", exportWrite));
+    EXPECT_EQ(modeOf(record), 0600u);
+    EXPECT_EQ(modeOf(exported), 0644u);
+    // A replaced export keeps what the user gave it; a replaced record only
+    // what is at least as private.
+    ASSERT_EQ(::chmod(QFile::encodeName(exported).constData(), 0664), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0664), 0);
+    EXPECT_FALSE(writeFileAtomically(exported, "e2", exportWrite));
+    EXPECT_FALSE(writeFileAtomically(record, "r2", recordWrite));
+    EXPECT_EQ(modeOf(exported), 0664u);
+    EXPECT_EQ(modeOf(record), 0600u);
+    ::umask(mask);
+}
+
+TEST(AtomicFile, ANameAsLongAsTheFileSystemTakesCanBeWritten)
+{
+    // The temporary beside it must not pass the limit either.
+    QTemporaryDir dir;
+    const QString longest = QString(maxFileNameBytes - 4, u'n') + QStringLiteral(".png");
+    const QString accented = QStringLiteral("\u00e9").repeated(maxFileNameBytes / 2 - 2) + QStringLiteral(".png");
+    for (const QString &name : {longest, accented}) {
+        ASSERT_LE(QFile::encodeName(name).size(), maxFileNameBytes);
+        const QString path = dir.filePath(name);
+        EXPECT_FALSE(writeFileAtomically(path, "bytes", exportWrite));
+        EXPECT_EQ(readBytes(path), QByteArray("bytes"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left behind";
+}

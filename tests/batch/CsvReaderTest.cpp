@@ -11,12 +11,12 @@
 namespace velmora {
 namespace {
 
-std::vector<CsvRecord> readAll(const QByteArray &bytes)
+std::vector<CsvRecord> readAll(const QByteArray &bytes, const QByteArray &encoding = {})
 {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    CsvReader reader(&buffer);
+    CsvReader reader(&buffer, encoding);
     std::vector<CsvRecord> records;
     while (auto record = reader.next())
         records.push_back(*record);
@@ -41,7 +41,7 @@ TEST(CsvReader, ReadsEveryQuotingCase)
         {"CRLF and no final line break", "a,b\r\n1,2", {record({"a", "b"}, 1), record({"1", "2"}, 2)}},
         {"lone CR ends a line", "a\r1\r", {record({"a"}, 1), record({"1"}, 2)}},
         {"byte order mark skipped", "\xEF\xBB\xBFkind,url\n", {record({"kind", "url"}, 1)}},
-        {"a mark later on is text", "a\n\xEF\xBB\xBF" "b\n", {record({"a"}, 1), record({"\xEF\xBB\xBF" "b"}, 2)}},
+        {"a mark later on is text", "a\n\xEF\xBB\xBF" "b,\xEF\xBB\xBF\n", {record({"a"}, 1), record({u"\uFEFFb"_qs, u"\uFEFF"_qs}, 2)}},
         {"quoted comma", "\"x,y\",z\n", {record({"x,y", "z"}, 1)}},
         {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", {record({"say \"hi\"", "\""}, 1)}},
         {"line breaks inside quotes", "\"one\r\ntwo\nthree\",x\nnext\n",
@@ -71,6 +71,64 @@ TEST(CsvReader, ReportsUnusableRowsAndGoesOn)
     EXPECT_EQ(records[2], record({"ok"}, 3));
     EXPECT_EQ(records[3].line, 4);
     EXPECT_NE(records[3].problem.indexOf(QStringLiteral("line 4")), -1) << records[3].problem.toStdString();
+    EXPECT_TRUE(records[3].swallowsRows);
+}
+
+TEST(CsvReader, NamesTheCellThatIsNotTextInTheTablesEncoding)
+{
+    const struct {
+        const char *name;
+        QByteArray input;
+        QByteArray encoding;
+        qsizetype badField;
+        QStringList fields;
+    } cases[] = {
+        // A cut-off sequence at a cell's end used to vanish without a word.
+        {"Windows-1252 letter ending a cell", "wifi,motdepass\xE9\r\n", {}, 1, {}},
+        {"Windows-1252 letter inside a cell", "x,y,mot\xE9"
+                                              "depasse\n",
+         {},
+         2,
+         {}},
+        {"UTF-8 sequence cut off", "ab\xC3\n", {}, 0, {}},
+        {"named encoding", "wifi,motdepass\xE9 \x80\n", "windows-1252", -1, {"wifi", u"motdepassé €"_qs}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto records = readAll(c.input, c.encoding);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].badField, c.badField) << records[0].problem.toStdString();
+        EXPECT_EQ(records[0].problem.isEmpty(), c.badField < 0);
+        EXPECT_EQ(records[0].fields, c.fields);
+    }
+    EXPECT_TRUE(CsvReader::canRead("windows-1252"));
+    EXPECT_TRUE(CsvReader::canRead("shift_jis"));
+    EXPECT_FALSE(CsvReader::canRead("utf-16"));
+    EXPECT_FALSE(CsvReader::canRead("no-such-encoding"));
+}
+
+TEST(CsvReader, TellsAQuoteThatSwallowsLaterRowsFromOneBrokenRow)
+{
+    const QByteArray pastLimit(CsvReader::maxRecordBytes + 1, 'z');
+    const struct {
+        const char *name;
+        QByteArray input;
+        bool swallowsRows;
+        const char *problem;
+    } cases[] = {
+        {"open to the end over lines", "a\n\"open\nb\nc\n", true, "line 2"},
+        {"open past the limit over lines", "a\n\"open\n" + pastLimit + "\"\nlast\n", true, "line 2"},
+        {"open on the last line only", "a\nx,\"open\n", false, "line 2"},
+        {"one long line", "a\n" + pastLimit + "\nlast\n", false, "MiB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto records = readAll(c.input);
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_EQ(records[1].line, 2);
+        EXPECT_EQ(records[1].swallowsRows, c.swallowsRows);
+        EXPECT_TRUE(records[1].problem.contains(QLatin1String(c.problem))) << records[1].problem.toStdString();
+    }
 }
 
 TEST(CsvReader, SkipsARowOverTheLimitAndReadsAcrossChunks)
@@ -90,6 +148,7 @@ TEST(CsvReader, SkipsARowOverTheLimitAndReadsAcrossChunks)
 
 TEST(SafeFileName, KeepsNamesUsableEverywhere)
 {
+    const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"_qs; // 25 bytes
     const struct {
         QString text;
         QString want;
@@ -103,9 +162,22 @@ TEST(SafeFileName, KeepsNamesUsableEverywhere)
         {QStringLiteral("Café 🍵"), QStringLiteral("Café 🍵")},
         {QString(200, u'n'), QString(120, u'n')},
         {QString(119, u'n') + QStringLiteral("🍵"), QString(119, u'n')},
+        // Dots and spaces go together, so nothing is left hidden.
+        {u". .x"_qs, u"x"_qs},
+        {u". ..\\?"_qs, u"--"_qs},
+        {u"a\xD800"
+         u"b"_qs,
+         u"a-b"_qs},
+        // Cut by bytes: 255 less the writer's temporary, at whole characters.
+        {QString(100, QChar(0x5B57)), QString(80, QChar(0x5B57))},
+        {family.repeated(10), family.repeated(9)},
+        {u"a"_qs + QString(300, QChar(0x301)), u"a"_qs + QString(119, QChar(0x301))},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(safeFileName(c.text), c.want) << c.text.toStdString();
+        EXPECT_LE(safeFileName(c.text).toUtf8().size(), maxFileNameBytes);
+    }
+    EXPECT_EQ(safeFileName(QString(100, QChar(0x5B57)), 10), QString(3, QChar(0x5B57)));
 }
 
 } // namespace

@@ -12,9 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace velmora {
 namespace {
@@ -127,6 +130,15 @@ TEST_F(BatchCommandTest, RefusesBeforeWritingAnything)
 {
     ASSERT_TRUE(writeBytes(out("extra.csv"), "kind,url,colour,size\nlink,https://a.example,red,2\n"));
     ASSERT_TRUE(writeBytes(out("links.csv"), "kind,url\nlink,https://a.example\n"));
+    // What many spreadsheets write for "CSV": Windows-1252, a cell ending in é.
+    ASSERT_TRUE(writeBytes(out("wifi.csv"), "kind,ssid,password\r\nwifi,Caf\xE9,motdepass\xE9\r\n"));
+    // One quote left open takes every later row with it, to the end or past
+    // the row limit.
+    QByteArray openQuote = "kind,body\ntext,row 1\ntext,\"Best pizza in town\n";
+    for (int i = 3; i <= 200; ++i)
+        openQuote += "text,row " + QByteArray::number(i) + '\n';
+    ASSERT_TRUE(writeBytes(out("quote.csv"), openQuote));
+    ASSERT_TRUE(writeBytes(out("quote-long.csv"), openQuote + QByteArray(1024 * 1024, 'r') + "\"\ntext,last\n"));
     const struct {
         const char *name;
         QStringList arguments;
@@ -140,6 +152,11 @@ TEST_F(BatchCommandTest, RefusesBeforeWritingAnything)
         {"no out", {"batch", out("links.csv")}, 1, "--out"},
         {"bad jobs", {"batch", out("links.csv"), "--out", out("o"), "--jobs", "0"}, 1, "--jobs"},
         {"bad size", {"batch", out("links.csv"), "--out", out("o"), "--size", "30cm"}, 1, "30cm"},
+        {"not UTF-8", {"batch", out("wifi.csv"), "--out", out("o")}, 2, "row 1 (line 2), column \"ssid\" is not UTF-8 text"},
+        {"quote swallows rows", {"batch", out("quote.csv"), "--out", out("o")}, 2, "row 2 (line 3): the quote opened on line 3 is never closed"},
+        {"quote swallows rows past the limit", {"batch", out("quote-long.csv"), "--out", out("o")}, 2, "the quote opened on line 3 runs over line breaks past 1 MiB"},
+        {"endless device", {"batch", "/dev/zero", "--out", out("o")}, 2, "/dev/zero: is a device, not a table; give - to read standard input"},
+        {"encoding it cannot split", {"batch", out("wifi.csv"), "--out", out("o"), "--encoding", "utf-16"}, 1, "--encoding utf-16"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +165,104 @@ TEST_F(BatchCommandTest, RefusesBeforeWritingAnything)
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
         EXPECT_FALSE(QFileInfo::exists(out("o")));
     }
+}
+
+TEST_F(BatchCommandTest, ReadsTablesInANamedEncodingAndFromPipes)
+{
+    ASSERT_TRUE(writeBytes(out("wifi.csv"), "kind,ssid,password\r\nwifi,Caf\xE9,motdepass\xE9\r\n"));
+    const auto latin = runCli({"batch", out("wifi.csv"), "--out", out("latin"), "--encoding", "windows-1252"});
+    EXPECT_EQ(latin.exitCode, 0) << latin.err.constData();
+    const auto exported = runCli({"export", "--kind", "wifi", "--field", QStringLiteral("ssid=Café"), "--field",
+                                  QStringLiteral("password=motdepassé"), "--format", "png", "--output", "-"});
+    EXPECT_EQ(readBytes(out("latin/wifi-1.png")), exported.out);
+
+    // Standard input, by name or as "-", is read once whole: both passes
+    // see the same rows.
+    const QByteArray table = "kind,body\ntext,a\n";
+    for (const char *name : {"/dev/stdin", "-"}) {
+        SCOPED_TRACE(name);
+        const QString folder = out(QStringLiteral("piped") + QString::number(name[1] == 'd'));
+        const auto piped = runCli({"batch", name, "--out", folder, "--size", "64"}, table);
+        EXPECT_EQ(piped.exitCode, 0) << piped.err.constData();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"report.csv", "stdin-1.png"}));
+    }
+}
+
+TEST_F(BatchCommandTest, AnEndlessPipeStopsAtTheLimit)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {"-c", "yes kind,body | \"$0\" batch - --out \"$1\"", VELMORA_CLI_PATH, out("o")});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 2);
+    EXPECT_TRUE(shell.readAllStandardError().contains("at most 64 MiB"));
+    EXPECT_FALSE(QFileInfo::exists(out("o")));
+}
+
+TEST_F(BatchCommandTest, LongNamesAreCutByBytesAndABadRowDoesNotStopTheOthers)
+{
+    const QString cjk(100, QChar(0x5B57));
+    const QString family = QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466").repeated(12);
+    QString table = QStringLiteral("kind,body,name\n");
+    const QStringList names{cjk, cjk, cjk.left(85), family, u'a' + QString(300, QChar(0x301)), QStringLiteral(". .x"),
+                            QStringLiteral("blocked")};
+    for (qsizetype i = 0; i < names.size(); ++i)
+        table += QStringLiteral("text,row %1,\"%2\"\n").arg(i + 1).arg(names[i]);
+    ASSERT_TRUE(writeBytes(out("t.csv"), table.toUtf8()));
+    // A folder where one row's file goes: that row cannot be written.
+    ASSERT_TRUE(QDir().mkpath(out("blocked/blocked.png")));
+
+    const struct {
+        const char *folder;
+        int exitCode;
+    } cases[] = {{"free", 0}, {"blocked", 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = out(QString::fromLatin1(c.folder));
+        const auto run = runCli({"batch", out("t.csv"), "--out", folder, "--name", "name", "--size", "64", "--force"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.constData();
+        const QList<QByteArray> report = readBytes(folder + "/report.csv").split('\n');
+        ASSERT_EQ(report.size(), names.size() + 2);
+        QStringList files;
+        for (qsizetype row = 1; row <= names.size(); ++row) {
+            const QList<QByteArray> cells = report[row].split(',');
+            ASSERT_GE(cells.size(), 7);
+            if (cells[6] != "ok")
+                continue;
+            files << QString::fromUtf8(cells[1]);
+            EXPECT_LE(cells[1].size(), 255);
+            EXPECT_TRUE(QFileInfo(folder + u'/' + files.last()).isFile()) << cells[1].constData();
+        }
+        EXPECT_EQ(files.size(), names.size() - (c.exitCode == 5 ? 1 : 0));
+        // 255 bytes less the writer's temporary's 13, with the extension.
+        EXPECT_EQ(files[0], cjk.left(79) + QStringLiteral(".png"));
+        EXPECT_EQ(files[1], cjk.left(78) + QStringLiteral("-2.png"));
+        EXPECT_EQ(files[5], QStringLiteral("x.png"));
+        if (c.exitCode == 5) {
+            EXPECT_TRUE(report[7].startsWith("7,,5,1,M,not checked,not written,could not write blocked.png: "))
+                << report[7].constData();
+        }
+    }
+}
+
+TEST_F(BatchCommandTest, AFileSizeLimitFailsRowsAndLeavesNoTemporaries)
+{
+    ASSERT_TRUE(writeBytes(out("links.csv"), "kind,url\nlink,https://a.example\nlink,https://b.example\n"));
+    // ulimit -f 2: a process past it is killed by SIGXFSZ unless it ignores
+    // the signal, and then its writes fail.
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit{2048, 2048};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    process.start(QStringLiteral(VELMORA_CLI_PATH), {"batch", out("links.csv"), "--out", out("o"), "--size", "1024"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 5) << process.readAllStandardError().constData();
+    const QByteArray report = readBytes(out("o/report.csv"));
+    EXPECT_TRUE(report.contains(",not written,could not write links-1.png: File too large\r\n"))
+        << report.constData();
+    EXPECT_EQ(QDir(out("o")).entryList(QDir::Files | QDir::Hidden), QStringList({"report.csv"}));
 }
 
 TEST_F(BatchCommandTest, ReplacesFilesOnlyWhenForced)

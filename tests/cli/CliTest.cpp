@@ -129,12 +129,19 @@ TEST_F(CliTest, EveryInputSourceGivesTheSamePayload)
          {std::tuple{"bare payload file", QStringList{bare}, QByteArray()},
           std::tuple{"saved code file", QStringList{saved}, QByteArray()},
           std::tuple{"saved code on stdin", QStringList{u"-"_qs}, json(savedCode(payload, Correction::low))},
+          std::tuple{"saved code on a pipe by name", QStringList{u"/dev/stdin"_qs}, json(savedCode(payload, Correction::low))},
           std::tuple{"end-of-options marker after INPUT", QStringList{bare, u"--"_qs}, QByteArray()}}) {
         SCOPED_TRACE(name);
         const CliRun run = runCli(QStringList{u"encode"_qs} + args, input);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, expected);
     }
+    // A process substitution names a pipe that exists only for this run.
+    QProcess bash;
+    bash.start(u"bash"_qs, {u"-c"_qs, u"exec \"$0\" encode <(cat \"$1\")"_qs, QStringLiteral(VELMORA_CLI_PATH), bare});
+    ASSERT_TRUE(bash.waitForFinished(60000));
+    EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+    EXPECT_EQ(bash.readAllStandardOutput(), expected);
 }
 
 TEST_F(CliTest, MatrixPrintsTheSymbolAtTheChosenLevel)
@@ -222,7 +229,12 @@ TEST_F(CliTest, FailuresExitWithOneLineNamingTheProblem)
         {"not an object", {u"encode"_qs, arrayFile}, 2, arrayFile + u": holds no JSON object"_qs},
         {"missing file", {u"encode"_qs, missing}, 2, missing + u": No such file or directory"_qs},
         {"folder as input", {u"encode"_qs, dir.path()}, 2, dir.path() + u": is a folder, not a file"_qs},
-        {"endless input", {u"encode"_qs, u"/dev/zero"_qs}, 2, u"/dev/zero: is not a regular file"_qs},
+        {"endless input", {u"encode"_qs, u"/dev/zero"_qs}, 2,
+         u"/dev/zero: is a device, not a file; to read standard input, give -"_qs},
+        {"resolution beyond the limit", QStringList{u"export"_qs, u"--format"_qs, u"png"_qs, u"--output"_qs, u"-"_qs, u"--dpi"_qs, u"1e7"_qs}
+         + fields(u"text"_qs, {u"body=x"_qs}), 1, u"--dpi takes a number above 0 and at most 1000000, not \"1e7\""_qs},
+        {"check's size names no format", QStringList{u"check"_qs, u"--size"_qs, u"40000"_qs} + fields(u"text"_qs, {u"body=x"_qs}),
+         1, u"--size for the check is at most 32767 pixels"_qs},
         {"nothing to encode", {u"encode"_qs, emptyWifiFile}, 3,
          u"nothing to encode: the Wi-Fi network has no name (ssid)"_qs},
         {"nothing to encode for matrix", QStringList{u"matrix"_qs} + fields(u"location"_qs, {u"latitude=38,9"_qs, u"longitude=1"_qs}),

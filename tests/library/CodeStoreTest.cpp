@@ -411,6 +411,26 @@ TEST_F(CodeStoreTest, AnUndecodableLegacyFileStaysAndImportsNothing)
     EXPECT_EQ(readBytes(legacyPath()), legacy);
 }
 
+TEST_F(CodeStoreTest, WhenSeveralSavesFailEveryOneIsNamed)
+{
+    // A full disk (here: no file may grow) while the nine samples are
+    // saved: the one message names all nine, not only the last.
+    CodeStore store(codesFolder());
+    QSignalSpy errors(&store, &CodeStore::lastErrorChanged);
+    {
+        testing::FailingWrites failing(codesFolder());
+        store.addSamples();
+    }
+    ASSERT_EQ(errors.count(), 1);
+    ASSERT_EQ(store.codes().size(), 9);
+    for (const SavedCode &sample : store.codes()) {
+        EXPECT_TRUE(store.lastError().contains(u'“' + sample.effectiveName() + u'”')) << sample.name.toStdString();
+        EXPECT_FALSE(store.isStored(sample.id));
+    }
+    EXPECT_TRUE(store.lastError().startsWith(QStringLiteral("Couldn't save “"))) << store.lastError().toStdString();
+    EXPECT_TRUE(entries(codesFolder()).isEmpty());
+}
+
 TEST_F(CodeStoreTest, AddingSamplesTwiceGivesTwoIndependentSets)
 {
     seed(linkCode(QStringLiteral("Mine"), QStringLiteral("mine.example"), utc("2024-01-01T00:00:00Z")));

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,13 @@ public:
         QByteArray latin1 = *encodeItem(linkCode(QStringLiteral("Caf?"), {}, utc("2024-01-01T00:00:00Z")));
         latin1.replace("Caf?", "Caf\xE9"); // ISO 8859-1, not UTF-8
         EXPECT_TRUE(writeBytes(path("latin1"), latin1));
+        // A record whose file name is not UTF-8 (copied from an old system):
+        // its name decodes to one it cannot be opened by.
+        const QByteArray undecodable = QFile::encodeName(folder()) + "/caf\xE9.velmoracode";
+        const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, "{}", 2), 2);
+        ::close(fd);
         // Folders named like records, and links to them, are not records at
         // all: they are passed over without a word.
         EXPECT_TRUE(QDir().mkpath(path("folder")));
@@ -84,6 +92,7 @@ public:
             {QStringLiteral("sparse-100g"), QStringLiteral("is larger than 32 MiB")},
             {QStringLiteral("just-over"), QStringLiteral("is larger than 32 MiB")},
             {QStringLiteral("latin1"), QString()},
+            {QStringLiteral("caf\uFFFD"), QStringLiteral("not valid UTF-8")},
         };
     }
 
@@ -193,8 +202,10 @@ TEST(HostileFiles, LoadingRemovesTheTemporariesOfDeadWritersOnly)
     EXPECT_EQ(entries(folder.path()), expected);
 }
 
-TEST(HostileFiles, SavingManyRecordsUsesOneLockFilePerFolder)
+TEST(HostileFiles, SavingManyRecordsLeavesNoLockFiles)
 {
+    // The writers lock the folder itself: nothing piles up in the runtime
+    // folder or beside the records.
     QTemporaryDir runtime;
     QTemporaryDir folder;
     const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -202,16 +213,15 @@ TEST(HostileFiles, SavingManyRecordsUsesOneLockFilePerFolder)
     for (int i = 0; i < 20; ++i)
         ASSERT_FALSE(writeItem(linkCode(QString::number(i), {}, utc("2024-01-01T00:00:00Z")), folder.path()));
     savedRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", savedRuntime);
-    EXPECT_EQ(entries(runtime.filePath(QStringLiteral("velmora-locks"))).size(), 1);
+    EXPECT_TRUE(entries(runtime.path()).isEmpty());
     EXPECT_EQ(entries(folder.path()).size(), 20);
 }
 
 TEST(HostileFiles, SavedRecordsArePlainFilesWhateverTheyReplace)
 {
     QTemporaryDir folder;
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    const mode_t plain = 0644 & ~mask;
+    // Records are the user's alone whatever the umask.
+    const mode_t plain = 0600;
     const auto modeOf = [](const QString &path) {
         struct stat info {};
         ::lstat(QFile::encodeName(path).constData(), &info);
@@ -239,6 +249,47 @@ TEST(HostileFiles, SavedRecordsArePlainFilesWhateverTheyReplace)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 06600), 0);
     ASSERT_FALSE(writeItem(code, folder.path()));
     EXPECT_EQ(modeOf(path) & 07777, 0600u);
+}
+
+TEST(HostileFiles, RecordsAndTheirFolderBecomePrivateOnTheNextWrite)
+{
+    // A library written before records were private: a 0755 folder of 0644
+    // files that every local user could read, Wi-Fi passwords included. A
+    // record keeps its mode only when that is more private.
+    struct Case {
+        const char *name;
+        mode_t before;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"readable by all", 0644, 0600},
+        {"readable by the group", 0640, 0600},
+        {"open to all", 0666, 0600},
+        {"already private", 0600, 0600},
+        {"read-only for the user", 0400, 0400},
+    };
+    const mode_t mask = ::umask(0); // the most open umask: a record is still private
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        SavedCode code = linkCode(QStringLiteral("Wi-Fi"), {}, utc("2024-01-01T00:00:00Z"));
+        const QString path = QDir(folder.path()).filePath(itemFileName(code.id, SavedCode::fileExtension));
+        ASSERT_TRUE(writeBytes(path, "{}"));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), row.before), 0);
+        EXPECT_FALSE(writeItem(code, folder.path()));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, row.after);
+        ASSERT_EQ(::stat(QFile::encodeName(folder.path()).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << "the folder is closed to others";
+        // A new record in it is private from the start.
+        const SavedCode fresh = linkCode(QStringLiteral("New"), {}, utc("2024-01-01T00:00:00Z"));
+        ASSERT_FALSE(writeItem(fresh, folder.path()));
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(folder.path()).filePath(itemFileName(fresh.id, SavedCode::fileExtension))).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+    }
+    ::umask(mask);
 }
 
 } // namespace

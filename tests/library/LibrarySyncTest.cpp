@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -257,6 +259,9 @@ TEST_F(SyncTest, AReadOnlySynchronisedFolderLeavesTheLibraryLocalAndSaysSoOnce)
         ASSERT_EQ(codes.codes().size(), 1);
         EXPECT_EQ(codes.codes().first(), mine);
         EXPECT_TRUE(codes.lastError().contains(QStringLiteral("synchronised folder"))) << codes.lastError().toStdString();
+        // The reason is the system's for this folder, never a stale one.
+        EXPECT_FALSE(codes.lastError().contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
+            << codes.lastError().toStdString();
         if (row.codesFolderExists) {
             // Styles could move; only the codes stay behind.
             EXPECT_TRUE(styles.isSynced());
@@ -377,6 +382,42 @@ TEST(UbiquityMonitor, KeepsWatchingAFolderRemovedAndCreatedAgain)
     writeFromAnotherProcess(folder, QUuid::createUuid(), QStringLiteral("later"));
     settle();
     EXPECT_EQ(triggers, 1) << "the new folder is watched";
+}
+
+TEST(WriterLock, IsTheSameForProcessesWithOtherRuntimeAndTemporaryFolders)
+{
+    // A writer started from the desktop (a runtime folder) and loads from a
+    // cron job or an ssh session (none, another temporary folder): every
+    // load tidies the folder while the writer saves, and must never take a
+    // save's temporary from under it. 150 saves of 64 KiB, each long enough
+    // to meet a load.
+    QTemporaryDir folder, runtime, writerTemp, ownTemp;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("TMPDIR"), writerTemp.path());
+    QProcess writer;
+    writer.setProcessEnvironment(environment);
+    writer.start(QStringLiteral(VELMORA_WRITER_HELPER_PATH),
+                 {folder.path(), uuidText(QUuid::createUuid()), QStringLiteral("w"), QStringLiteral("150"), QStringLiteral("64")});
+    ASSERT_TRUE(writer.waitForStarted());
+
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
+    int loads = 0;
+    while (!writer.waitForFinished(0)) {
+        loadItemsReporting<SavedCode>(folder.path());
+        ++loads;
+    }
+    savedRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    savedTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTemp);
+
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    EXPECT_GT(loads, 0);
+    EXPECT_EQ(entries(folder.path()).size(), 1) << entries(folder.path()).join(u' ').toStdString();
+    EXPECT_TRUE(entries(runtime.path()).isEmpty()) << "no lock files outside the library";
+    EXPECT_TRUE(entries(ownTemp.path()).isEmpty());
 }
 
 } // namespace
