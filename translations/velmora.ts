@@ -1173,6 +1173,14 @@
         <source>Name</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview and export</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::CodeListModel</name>
@@ -1223,6 +1231,18 @@
     </message>
     <message>
         <source>Hex</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation %1, brightness %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1°</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1346,6 +1366,14 @@
         <source>Copy</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Copy Encoded Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encoded text</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::ExportBar</name>
@@ -1433,6 +1461,10 @@
         <source>Couldn&apos;t show “%1”: no application on this system opens folders.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Copy Code</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::LibrarySidebar</name>
@@ -1482,6 +1514,26 @@
     </message>
     <message>
         <source>Loading…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved codes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1804,19 +1856,23 @@
         <source>Images (%1)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1%</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::StyleManagerRow</name>
-    <message>
-        <source>Name</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Delete “%1”</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name of “%1”</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
