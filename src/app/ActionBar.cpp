@@ -37,7 +37,12 @@ ActionBar::ActionBar(QWidget *parent)
     m_save = new QPushButton;
     m_save->setObjectName(QStringLiteral("actionBar.save"));
     m_save->setDefault(true);
-    useSuggestedActionColors(m_save);
+    // Some styles (GNOME's dark one) draw the default button like any other
+    // and ignore a button colour: bold text marks it under every style,
+    // without a colour that could fall below 4.5:1 on the theme's button.
+    QFont bold = m_save->font();
+    bold.setBold(true);
+    m_save->setFont(bold);
     connect(m_discard, &QPushButton::clicked, this, &ActionBar::discardClicked);
     connect(m_save, &QPushButton::clicked, this, &ActionBar::saveClicked);
 

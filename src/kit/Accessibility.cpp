@@ -485,29 +485,6 @@ void useDangerTextColor(QWidget *widget)
     });
 }
 
-QColor suggestedActionColor(const QPalette &palette)
-{
-    const QColor text = palette.color(QPalette::Active, QPalette::HighlightedText);
-    QColor fill = palette.color(QPalette::Active, QPalette::Highlight);
-    // Darker (or lighter, under dark text) until the label reads well.
-    const bool darkText = relativeLuminance(text) < 0.18;
-    for (int step = 0; step < 40 && contrastRatio(text, fill) < 4.5; ++step)
-        fill = darkText ? fill.lighter(106) : fill.darker(106);
-    return fill;
-}
-
-void useSuggestedActionColors(QWidget *button)
-{
-    new ThemeColorKeeper(button, [](QPalette &colors, const QPalette &base) {
-        const QColor fill = suggestedActionColor(base);
-        const QColor text = base.color(QPalette::Active, QPalette::HighlightedText);
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            colors.setColor(group, QPalette::Button, fill);
-            colors.setColor(group, QPalette::ButtonText, text);
-        }
-    });
-}
-
 QString elidedLine(const QString &text, int maxCharacters)
 {
     const QString line = text.simplified();

@@ -73,15 +73,6 @@ QColor dangerColor(const QPalette &palette);
 /// the palette when the theme changes.
 void useDangerTextColor(QWidget *widget);
 
-/// The fill of the one button a view suggests (Save, Update): the palette's
-/// highlight, darkened where needed so that its text reads at 4.5:1.
-QColor suggestedActionColor(const QPalette &palette);
-
-/// Draws `button` in suggestedActionColor with the highlighted-text colour,
-/// so that it stands out under every theme, also dark ones whose default
-/// button looks like any other.
-void useSuggestedActionColors(QWidget *button);
-
 /// `text` on one line (runs of white space become one space) and at most
 /// `maxCharacters` user-perceived characters, ending in "…" when cut.
 QString elidedLine(const QString &text, int maxCharacters = 80);

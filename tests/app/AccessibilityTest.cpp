@@ -31,7 +31,7 @@ int graphemes(const QString &text)
 
 } // namespace
 
-TEST(ThemeColors, DangerAndSuggestedColoursReadOnLightAndDarkThemes)
+TEST(ThemeColors, DangerRedReadsOnLightAndDarkThemes)
 {
     const struct {
         const char *theme;
@@ -47,8 +47,6 @@ TEST(ThemeColors, DangerAndSuggestedColoursReadOnLightAndDarkThemes)
         EXPECT_GE(contrastRatio(danger, palette.color(QPalette::Window)), 4.5) << theme;
         EXPECT_GE(contrastRatio(danger, palette.color(QPalette::Button)), 4.5) << theme;
         EXPECT_GT(danger.red(), danger.green() + 60) << theme << ": still a red";
-        const QColor suggested = suggestedActionColor(palette);
-        EXPECT_GE(contrastRatio(suggested, palette.color(QPalette::HighlightedText)), 4.5) << theme;
     }
     // The known figures: black on white is 21:1, equal colours 1:1.
     EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21, 1e-9);

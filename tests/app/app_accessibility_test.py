@@ -327,7 +327,7 @@ def main():
 
 def run(process, desktop, style, dump):
     application = None
-    end = time.monotonic() + 30
+    end = time.monotonic() + 90
     while application is None and time.monotonic() < end:
         pump(0.3)
         for index in range(desktop.childCount):
@@ -338,8 +338,8 @@ def run(process, desktop, style, dump):
             except Exception:
                 continue
     if application is None:
-        print("skipped: the window never appeared on the accessibility bus")
-        return SKIP
+        fail("the window never appeared on the accessibility bus")
+        return 1
     window = find(application, lambda node: node.getRole() == pyatspi.ROLE_FRAME, timeout=20)
     if window is None:
         fail("no main window on the bus")
