@@ -28,15 +28,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>could not make the %1 for row %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>not checked</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>could not draw row %1 to check that it scans</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -49,10 +41,6 @@
     </message>
     <message>
         <source>could not write %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>is a folder, not a file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -89,6 +77,46 @@
     </message>
     <message>
         <source>cannot load the QR readers: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>could not make the %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>could not draw the code to check that it scans</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the header row: %1; save the table as UTF-8, or name its encoding with --encoding</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--encoding %1: not an encoding batch can read; it takes encodings that write commas, quotes and line breaks as in ASCII, such as windows-1252 or shift_jis</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>row %1 (line %2), column %3 is not %4 text, so nothing was written; save the table as UTF-8, or name its encoding with --encoding (such as windows-1252)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>row %1 (line %2): %3; nothing was written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the table was changed while the batch read it (row %1 is not what it was); run the batch again once it is saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; %2 of %3 rows were not started, see %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the batch was interrupted before anything was written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the batch was interrupted</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -133,7 +161,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the row is not UTF-8 text</source>
+        <source>the quote opened on line %1 is never closed, so every later line is part of one cell</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the quote opened on line %1 runs over line breaks past %2 MiB; is it left open?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cell %1 is not UTF-8 text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cell %1 is not %2 text</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -211,6 +251,10 @@
     </message>
     <message>
         <source>Couldn&apos;t delete “%1”: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -444,6 +488,10 @@
         <source>a saved style</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>its name is not valid UTF-8 text; rename it to open it</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SampleLibrary</name>
@@ -521,50 +569,6 @@
         <source>does not read at %1 px nor far away (%2 px)</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Scans well</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the logo hides too much — shrink it to %1 %</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the logo hides too much — remove it</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the margin is too narrow — widen the quiet zone to 4 modules</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>hard to read from afar — use square corners or print it larger</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>hard to read from afar — print it larger or use plainer shapes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>too few pixels per module — export it larger</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>some scanners miss it — try plainer shapes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>May not scan: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> on a dark page</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> on a white page</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>StarterStyles</name>
@@ -600,91 +604,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Low contrast. Scanners need the code clearly darker than its background.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This logo covers more than the error correction can spare. Shrink it, or raise correction to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some simple scanners find a code by the square corners of its three eyes and may not read rounded ones.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The QR standard calls for a 4-module margin. Less than that and scanners struggle to find the code against a busy background.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>unreadable on a dark page — give it a light background</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>too pale on a white page — darken the ink</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>contrast too low — make the ink opaque</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>contrast too low — darken the gradient&apos;s end colour</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>contrast too low — darken the ink</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>light-on-dark — use a dark ink on a light background</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>On a dark page this code can&apos;t be read: its background lets the page show through. Give it a light background if it may be placed on anything dark.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Darken the ink: on a white page the contrast is %1:1, scanners need about %2:1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Make the ink opaque or darker: contrast is %1:1, scanners need about %2:1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Darken the gradient&apos;s end colour or lighten the background: contrast is %1:1, scanners need about %2:1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Darken the ink or lighten the background: contrast is %1:1, scanners need about %2:1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Light-on-dark codes are not read by many scanners. Use a dark ink on a light background.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Even the smallest logo hides more of this code than High correction can repair. Remove the logo.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Even the smallest logo hides more of this code than %1 correction can repair. Remove the logo, or raise the error correction.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This logo hides more of the code than High correction can repair. Shrink the logo to %1 %.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This logo hides more of the code than %1 correction can repair. Shrink the logo to %2 %, or raise the error correction.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Any logo in the middle of this code covers its alignment pattern, which scanners need and no error correction repairs. Remove the logo, or shorten the content so the code gets smaller.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The logo covers the code&apos;s alignment pattern, which scanners need and no error correction repairs. Shrink the logo to %1 %.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The logo covers the patterns scanners find the code by, even at its smallest. Remove the logo.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The logo covers the code&apos;s timing or position patterns, which scanners find the code by and no error correction repairs. Shrink the logo to %1 %.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Circle corners need about 5 pixels per module when a scanner sees the code at a slant, where the other corners need 2. Print the code larger, or choose other corners.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -747,6 +679,29 @@
     <name>StyleStore</name>
     <message>
         <source>Style %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TableFile</name>
+    <message>
+        <source>a table that is not a regular file is read into memory and may have at most %1 MiB; save it as a file first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a device, not a table; give - to read standard input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a folder, not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the table was changed while the batch read it; run the batch again once it is saved</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -852,10 +807,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>too long, bad row, does not scan) and message; batch exits 5 when a row failed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>With --verify each code is read back first, and one that does not scan is not written.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -893,10 +844,6 @@
     </message>
     <message>
         <source>--size takes a number above 0, in pixels or with mm or in, not &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>--dpi takes a number above 0, not &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1004,6 +951,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>5 done, but the result does not scan (export --verify writes nothing),</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  or some rows of a batch failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>no command given (see velmora-cli --help)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1104,6 +1059,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>the code does not scan, so nothing was written: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>logo: %1 of %2 correctable codewords in the worst block</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1134,6 +1093,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>each scan-safety warning that fires, the logo&apos;s use of the error correction, and one line per reader</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>cannot read the code back to check it, so nothing was written</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1142,19 +1105,39 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the code does not scan, so nothing was written: %1 (%2)</source>
+        <source>--encoding needs the name of an encoding, such as windows-1252</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>each scan-safety warning that fires, the logo&apos;s use of the error correction, and one line per reader; exit status 5 when a reader does not read the code</source>
+        <source>The table&apos;s text encoding when it is not UTF-8, such as windows-1252.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>5 done, but the result does not scan (check found a reader that does not</source>
+        <source>TABLE.csv may be - for standard input or a pipe (at most 64 MiB).</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>  read it, export --verify writes nothing), or some rows of a batch failed.</source>
+        <source>too long, bad row, does not scan, not written, not started) and message; batch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>exits 5 when a row failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--dpi takes a number above 0 and at most %1, not &quot;%2&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--size %1 at %2 dpi is %3 pixels; the check draws at most %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--size for the check is at most %1 pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a device, not a file; to read standard input, give -</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1188,6 +1171,14 @@
     <name>velmora::CodeEditorView</name>
     <message>
         <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview and export</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1240,6 +1231,18 @@
     </message>
     <message>
         <source>Hex</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation %1, brightness %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1°</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1324,6 +1327,26 @@
         <source>it is neither a Velmora code or style nor an image.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>One file could not be opened:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 files could not be opened:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One more file was not opened: at most %1 files are opened at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 more files were not opened: at most %2 files are opened at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1”: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::EncodedTextBlock</name>
@@ -1341,6 +1364,14 @@
     </message>
     <message>
         <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Encoded Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encoded text</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1430,6 +1461,10 @@
         <source>Couldn&apos;t show “%1”: no application on this system opens folders.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Copy Code</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::LibrarySidebar</name>
@@ -1479,6 +1514,26 @@
     </message>
     <message>
         <source>Loading…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved codes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1679,7 +1734,15 @@
 <context>
     <name>velmora::ScanStatusLine</name>
     <message>
-        <source>Checking…</source>
+        <source>Scan check</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan check result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scans in %1 of %2 readers</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1794,22 +1857,22 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Logos up to %1 % fit what the error correction repairs.</source>
+        <source>%1%</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>velmora::StyleManagerRow</name>
     <message>
-        <source>Name</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Delete “%1”</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name of “%1”</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

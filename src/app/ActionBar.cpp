@@ -1,5 +1,6 @@
 #include "app/ActionBar.h"
 
+#include "kit/Accessibility.h"
 #include "kit/PanelHeader.h"
 
 #include <QGraphicsOpacityEffect>
@@ -30,14 +31,18 @@ ActionBar::ActionBar(QWidget *parent)
     m_status->setFont(captionFont(font()));
     m_discard = new QPushButton(tr("Discard"));
     m_discard->setObjectName(QStringLiteral("actionBar.discard"));
-    // A destructive action reads in the theme's warning colour.
-    QPalette destructive = m_discard->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        destructive.setColor(group, QPalette::ButtonText, QColor(0xD7, 0x3A, 0x31));
-    m_discard->setPalette(destructive);
+    // A destructive action reads in a red that stays readable on light and
+    // dark themes.
+    useDangerTextColor(m_discard);
     m_save = new QPushButton;
     m_save->setObjectName(QStringLiteral("actionBar.save"));
     m_save->setDefault(true);
+    // Some styles (GNOME's dark one) draw the default button like any other
+    // and ignore a button colour: bold text marks it under every style,
+    // without a colour that could fall below 4.5:1 on the theme's button.
+    QFont bold = m_save->font();
+    bold.setBold(true);
+    m_save->setFont(bold);
     connect(m_discard, &QPushButton::clicked, this, &ActionBar::discardClicked);
     connect(m_save, &QPushButton::clicked, this, &ActionBar::saveClicked);
 

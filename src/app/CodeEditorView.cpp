@@ -176,6 +176,7 @@ QWidget *CodeEditorView::buildFormColumn(StyleStore *styles)
 
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("codeEditor.formColumn"));
+    column->setAccessibleName(tr("Code"));
     // Wider only where a style's controls need more room than usual: every
     // picker shows its longest entry whole.
     form->ensurePolished();
@@ -233,6 +234,7 @@ QWidget *CodeEditorView::buildOutputColumn()
     areaLayout->addStretch(1);
     m_outputLayout = areaLayout;
     m_outputScroll = scrollingColumn(area, "codeEditor.outputScroll");
+    m_outputScroll->setAccessibleName(tr("Preview and export"));
     // Whatever still does not fit scrolls rather than being cut off.
     m_outputScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The narrowest column still shows its contents whole when they are
@@ -327,6 +329,14 @@ void CodeEditorView::focusFirstContentField()
     first->setFocus(Qt::OtherFocusReason);
     if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("codeEditor.formScroll")))
         scroll->ensureWidgetVisible(first);
+}
+
+void CodeEditorView::focusNameField()
+{
+    m_name->setFocus(Qt::OtherFocusReason);
+    m_name->selectAll();
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("codeEditor.formScroll")))
+        scroll->ensureWidgetVisible(m_name);
 }
 
 void CodeEditorView::setShareFolder(const std::optional<QString> &folder)

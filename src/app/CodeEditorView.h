@@ -61,6 +61,8 @@ public:
     /// Puts the keyboard focus in the first field of the content form (the
     /// address of a link, the network name of a Wi-Fi code ...).
     void focusFirstContentField();
+    /// Puts the keyboard focus in the name field with its text selected.
+    void focusNameField();
 
     /// The folder share files go to; by default the private per-user share
     /// folder. Absent turns share files off.

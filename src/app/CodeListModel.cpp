@@ -1,5 +1,7 @@
 #include "app/CodeListModel.h"
 
+#include "kit/Accessibility.h"
+
 #include "content/PayloadEncoding.h"
 #include "content/PayloadSummary.h"
 #include "content/PayloadKind.h"
@@ -72,7 +74,7 @@ QVariant CodeListModel::data(const QModelIndex &index, int role) const
         return QStringLiteral("<p style=\"white-space:pre\">%1</p>")
             .arg(rowTitle(code).toHtmlEscaped());
     case Qt::AccessibleTextRole:
-        return tr("%1, %2").arg(rowTitle(code), title(code.payload.kind));
+        return tr("%1, %2").arg(elidedLine(rowTitle(code)), title(code.payload.kind));
     case IdRole:
         return code.id;
     case KindTitleRole:

@@ -60,6 +60,9 @@ ContentView::ContentView(CodeStore *store, StyleStore *styleStore, CommandBus *c
     connect(m_sidebar, &LibrarySidebar::newRequested, this, &ContentView::newCode);
     connect(m_sidebar, &LibrarySidebar::openRequested, this, &ContentView::openCode);
     connect(m_sidebar, &LibrarySidebar::deleteRequested, this, &ContentView::deleteCode);
+    connect(m_sidebar, &LibrarySidebar::renameRequested, this, &ContentView::renameCode);
+    connect(m_sidebar, &LibrarySidebar::exportRequested, this, &ContentView::exportCode);
+    connect(m_sidebar, &LibrarySidebar::copyRequested, this, &ContentView::copyCode);
     m_sidebar->setLeaveGuard([this] { return mayLeaveDraft(); });
 
     // An edit the editor reports changes that one part of the draft.
@@ -309,6 +312,52 @@ void ContentView::exportDraft()
 void ContentView::copyDraft()
 {
     copyCodeToClipboard(m_matrix, m_draft.style, m_size);
+}
+
+void ContentView::renameCode(QUuid id)
+{
+    if (id != m_draft.id) {
+        select(id);
+        if (id != m_draft.id)
+            return; // cancelled, or no longer stored
+    }
+    m_editor->focusNameField();
+}
+
+void ContentView::exportCode(QUuid id)
+{
+    if (id == m_draft.id) {
+        exportDraft();
+        return;
+    }
+    const std::optional<SavedCode> stored = storedVersion(m_store->codes(), id);
+    if (!stored)
+        return;
+    const std::optional<QRMatrix> matrix =
+        generateMatrix(encodedText(stored->payload), stored->style.correction);
+    if (!matrix) {
+        showAlert(capacityProblemMessage());
+        return;
+    }
+    const ExportFormat format = m_format;
+    const QString fileName = defaultExportFileName(*stored);
+    m_exportJob->start(format, *matrix, stored->style, m_size,
+                       [this, format, fileName](const QByteArray &bytes) {
+                           presentExport(bytes, format, fileName);
+                       });
+}
+
+void ContentView::copyCode(QUuid id)
+{
+    if (id == m_draft.id) {
+        copyDraft();
+        return;
+    }
+    const std::optional<SavedCode> stored = storedVersion(m_store->codes(), id);
+    if (!stored)
+        return;
+    copyCodeToClipboard(generateMatrix(encodedText(stored->payload), stored->style.correction),
+                        stored->style, m_size);
 }
 
 void ContentView::discardChanges()

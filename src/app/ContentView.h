@@ -153,6 +153,13 @@ public:
     /// Puts the draft on the clipboard as one item with a PDF and a PNG of
     /// the export size.
     void copyDraft();
+    /// The stored code with `id` opens as the draft (once unsaved work is
+    /// saved or discarded) and its name field takes the keyboard.
+    void renameCode(QUuid id);
+    /// Export and copy as for the draft, of the stored code with `id` in the
+    /// chosen format and size; the draft's own edits when it is that code.
+    void exportCode(QUuid id);
+    void copyCode(QUuid id);
     /// The stored version of the draft replaces its edits.
     void discardChanges();
     void addSamples();

@@ -1,5 +1,7 @@
 #include "app/DraftState.h"
 
+#include "kit/Accessibility.h"
+
 #include "library/CodeStore.h"
 
 #include "content/PayloadEncoding.h"
@@ -42,7 +44,10 @@ bool holdsUnsavedWork(const SavedCode &draft, const CodeStore &store)
 
 QString draftTitle(const SavedCode &draft)
 {
-    return draft.effectiveName();
+    // An unnamed code is titled by its content, which may be pages of text:
+    // the window title, the prompts and what a screen reader reads take one
+    // short line of it.
+    return elidedLine(draft.effectiveName());
 }
 
 QString firstGraphemes(const QString &text, int count)

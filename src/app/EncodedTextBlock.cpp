@@ -36,11 +36,13 @@ EncodedTextBlock::EncodedTextBlock(QWidget *parent)
     m_copyButton->setAutoRaise(true);
     m_copyButton->setFont(captionFont(font()));
     m_copyButton->setCursor(Qt::PointingHandCursor);
+    m_copyButton->setAccessibleName(tr("Copy Encoded Text"));
     connect(m_copyButton, &QToolButton::clicked, this, &EncodedTextBlock::copy);
 
     m_textView = new QTextEdit;
     m_textView->setObjectName(QStringLiteral("encoded.text"));
     m_textView->setReadOnly(true);
+    m_textView->setAccessibleName(tr("Encoded text"));
     m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -101,6 +103,7 @@ void EncodedTextBlock::showCopied(bool copied)
 {
     m_copied = copied;
     m_copyButton->setText(copied ? tr("Copied") : tr("Copy"));
+    m_copyButton->setAccessibleDescription(copied ? tr("Copied") : QString());
 }
 
 void EncodedTextBlock::fitTextHeight()

@@ -1,5 +1,6 @@
 #include "app/ExportBar.h"
 
+#include "kit/Accessibility.h"
 #include "kit/FittedComboBox.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
@@ -49,6 +50,7 @@ ExportBar::ExportBar(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("exportBar"));
+    installAccessibleControls();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -99,6 +101,8 @@ ExportBar::ExportBar(QWidget *parent)
     m_export = actionButton(tr("Export…"), QStringLiteral("square.and.arrow.down"),
                             "exportButton", this);
     m_copy = actionButton(tr("Copy"), QStringLiteral("doc.on.doc"), "copyButton", this);
+    // Told apart from the encoded text's "Copy" by what it puts on the clipboard.
+    m_copy->setAccessibleName(tr("Copy Code"));
     m_share = actionButton(tr("Share"), QStringLiteral("square.and.arrow.up"), "shareButton", this);
     m_actions->addWidget(m_export);
     m_actions->addWidget(m_copy);
@@ -161,6 +165,7 @@ QWidget *ExportBar::buildFormatPicker()
     auto *picker = new QWidget(this);
     picker->setObjectName(QStringLiteral("formatPicker"));
     picker->setAccessibleName(tr("Format"));
+    setAccessibleRole(picker, QAccessible::Grouping);
     auto *row = new QHBoxLayout(picker);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -171,6 +176,7 @@ QWidget *ExportBar::buildFormatPicker()
         segment->setObjectName(QStringLiteral("format.") + storedValue(format));
         segment->setText(title(format));
         segment->setCheckable(true);
+        markAsRadioChoice(segment);
         segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
         segment->setMinimumWidth(48);
         m_formats->addButton(segment, static_cast<int>(format));
@@ -325,6 +331,7 @@ void ExportBar::setJustCopied(bool copied)
 {
     m_justCopied = copied;
     m_copy->setText(copied ? tr("Copied") : tr("Copy"));
+    m_copy->setAccessibleDescription(copied ? tr("Copied") : QString());
     m_copy->setIcon(
         symbolIcon(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
 }

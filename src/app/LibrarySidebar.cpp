@@ -10,6 +10,7 @@
 #include "kit/ClearButton.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,6 +45,7 @@ LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("sidebar"));
+    setAccessibleName(tr("Library"));
     setMinimumWidth(minimumColumnWidth);
     setMaximumWidth(maximumColumnWidth);
 
@@ -93,6 +95,7 @@ LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent)
     stack->setContentsMargins(0, 0, 0, 0);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("sidebar.list"));
+    m_list->setAccessibleName(tr("Saved codes"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new CodeRow(m_thumbnails, m_list));
     m_list->setUniformItemSizes(true);
@@ -326,9 +329,19 @@ QMenu *LibrarySidebar::createContextMenu(const QUuid &id, QWidget *parent)
         return nullptr;
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("sidebar.menu"));
+    QAction *rename = menu->addAction(tr("Rename"));
+    rename->setObjectName(QStringLiteral("sidebar.rename"));
+    connect(rename, &QAction::triggered, this, [this, id] { emit renameRequested(id); });
     QAction *duplicate = menu->addAction(tr("Duplicate"));
     duplicate->setObjectName(QStringLiteral("sidebar.duplicate"));
     connect(duplicate, &QAction::triggered, this, [this, id] { duplicateCode(id); });
+    menu->addSeparator();
+    QAction *exportCode = menu->addAction(symbolIcon(QStringLiteral("square.and.arrow.down")), tr("Export…"));
+    exportCode->setObjectName(QStringLiteral("sidebar.export"));
+    connect(exportCode, &QAction::triggered, this, [this, id] { emit exportRequested(id); });
+    QAction *copy = menu->addAction(symbolIcon(QStringLiteral("doc.on.doc")), tr("Copy"));
+    copy->setObjectName(QStringLiteral("sidebar.copy"));
+    connect(copy, &QAction::triggered, this, [this, id] { emit copyRequested(id); });
     menu->addSeparator();
     QAction *remove = menu->addAction(symbolIcon(QStringLiteral("trash")), tr("Delete"));
     remove->setObjectName(QStringLiteral("sidebar.delete"));
@@ -348,6 +361,25 @@ void LibrarySidebar::showContextMenu(const QPoint &pos)
     menu->popup(m_list->viewport()->mapToGlobal(pos));
 }
 
+void LibrarySidebar::showRowMenuFromKeyboard()
+{
+    QModelIndex index = m_list->currentIndex();
+    if (const std::optional<int> row = selectedRow())
+        index = m_model->index(*row);
+    if (!index.isValid())
+        return;
+    m_list->scrollTo(index);
+    QMenu *menu = createContextMenu(m_model->codeAt(index.row()).id, this);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QRect rowRect = m_list->visualRect(index);
+    menu->popup(m_list->viewport()->mapToGlobal(QPoint(rowRect.left() + 16, rowRect.center().y())));
+    // A menu opened from the keyboard starts on its first entry.
+    if (!menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().constFirst());
+}
+
 bool LibrarySidebar::eventFilter(QObject *watched, QEvent *event)
 {
     // The right button only opens the row menu, which acts on the row under
@@ -364,6 +396,27 @@ bool LibrarySidebar::eventFilter(QObject *watched, QEvent *event)
             m_search->clear();
             return true;
         }
+        // Down moves from the search into its results.
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && m_model->rowCount() > 0) {
+            m_list->setFocus(Qt::TabFocusReason);
+            if (!selectedRow())
+                m_list->selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+    }
+    // Shift+F10 and the Menu key open the row menu of the selected row.
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)
+            || (key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier)) {
+            showRowMenuFromKeyboard();
+            return true;
+        }
+    }
+    if (watched == m_list && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        showRowMenuFromKeyboard();
+        return true;
     }
     // The Delete key removes the selected row, as a full swipe would.
     if (watched == m_list && event->type() == QEvent::KeyPress) {

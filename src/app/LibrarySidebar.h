@@ -55,9 +55,10 @@ public:
     /// What the row menu's "Delete" and the Delete key do.
     void requestDelete(QUuid id);
 
-    /// The row menu for the listed code with `id` ("Duplicate", "Delete";
-    /// actions named "sidebar.duplicate" and "sidebar.delete"), owned by
-    /// `parent`. Null when no row shows that code.
+    /// The row menu for the listed code with `id` ("Rename", "Duplicate",
+    /// "Export…", "Copy", "Delete"; actions named "sidebar.rename",
+    /// "sidebar.duplicate", "sidebar.export", "sidebar.copy" and
+    /// "sidebar.delete"), owned by `parent`. Null when no row shows that code.
     QMenu *createContextMenu(const QUuid &id, QWidget *parent);
 
     /// Asked before Duplicate opens its copy in place of the window's draft;
@@ -84,6 +85,13 @@ signals:
     /// From the row menu or the Delete key; the window deletes the code. An
     /// id, never a reference into the rows, which the deletion rebuilds.
     void deleteRequested(QUuid id);
+    /// From the row menu: the window opens the code and puts the keyboard
+    /// in its name.
+    void renameRequested(QUuid id);
+    /// From the row menu: the window exports, or copies, the stored code in
+    /// the chosen format and size.
+    void exportRequested(QUuid id);
+    void copyRequested(QUuid id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -103,6 +111,7 @@ private:
     void onSearchEdited(const QString &text);
     void onViewSelectionChanged();
     void showContextMenu(const QPoint &pos);
+    void showRowMenuFromKeyboard();
     void applySelectionToView(bool scroll);
     void updateStatePanels();
     void updateUnreadableNotice();

@@ -5,6 +5,7 @@
 #include "app/ContentView.h"
 #include "app/DraftState.h"
 #include "app/LibrarySidebar.h"
+#include "kit/Accessibility.h"
 #include "kit/SymbolIcons.h"
 #include "app/UpdateChecker.h"
 #include "kit/UndoNotice.h"
@@ -59,6 +60,7 @@ MainWindow::MainWindow(CodeStore *store, StyleStore *styleStore, CommandBus *com
 {
     setObjectName(QStringLiteral("mainWindow"));
     WheelGuard::install();
+    installAccessibleControls();
     m_content = new ContentView(store, styleStore, commands);
     setCentralWidget(m_content);
     buildMenus(commands, updater);

@@ -1,5 +1,6 @@
 #include "content/PayloadEditor.h"
 
+#include "kit/Accessibility.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
 #include "content/PayloadEncoding.h"
@@ -76,6 +77,7 @@ PayloadEditor::PayloadEditor(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("payloadEditor"));
+    installAccessibleControls();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -131,9 +133,34 @@ QWidget *PayloadEditor::page(PayloadKind kind)
         if (m_security && kind == PayloadKind::wifi)
             m_security->setCurrentIndex(static_cast<int>(m_securityField(m_payload)));
         m_updating = wasUpdating;
+        linkTabOrder();
         emit formBuilt(static_cast<QFormLayout *>(page->layout()));
     }
     return page;
+}
+
+void PayloadEditor::linkTabOrder()
+{
+    // Qt puts widgets made after the window at the end of its Tab chain, so a
+    // form built on first use would come after the style editor and the
+    // export bar. Its fields belong right after the kind picker, in the order
+    // the form shows them.
+    QWidget *previous = m_kindPicker;
+    for (QWidget *built : m_kindPages) {
+        if (!built)
+            continue;
+        const auto *form = static_cast<QFormLayout *>(built->layout());
+        for (int row = 0; row < form->rowCount(); ++row) {
+            for (QFormLayout::ItemRole role : {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole}) {
+                QLayoutItem *item = form->itemAt(row, role);
+                QWidget *field = item ? item->widget() : nullptr;
+                if (!field || !(field->focusPolicy() & Qt::TabFocus))
+                    continue;
+                QWidget::setTabOrder(previous, field);
+                previous = field;
+            }
+        }
+    }
 }
 
 QStringList PayloadEditor::fieldLabels()
@@ -177,9 +204,8 @@ QWidget *PayloadEditor::buildPage(PayloadKind kind)
         m_coordinateWarning = new WrappingLabel(tr("Enter both coordinates as decimal numbers."), page);
         m_coordinateWarning->setObjectName(QStringLiteral("location.warning"));
         m_coordinateWarning->setFont(captionFont(m_coordinateWarning->font()));
-        QPalette palette = m_coordinateWarning->palette();
-        palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
-        m_coordinateWarning->setPalette(palette);
+        // A light orange would not read on a light window.
+        useDangerTextColor(m_coordinateWarning);
         form->addRow(m_coordinateWarning);
     }
     return page;

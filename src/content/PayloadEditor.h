@@ -70,6 +70,9 @@ private:
     void addSecurityPicker(QFormLayout *form, const PayloadField &field,
                            WiFiFields::Security &(*access)(QRPayload &));
     void showFields();
+    /// Puts the fields of the built forms right after the kind picker in the
+    /// Tab chain.
+    void linkTabOrder();
     void refreshHints();
     void edited();
 

@@ -1,5 +1,7 @@
 #include "kit/UndoNotice.h"
 
+#include "kit/Accessibility.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +29,9 @@ UndoNotice::UndoNotice(QWidget *host)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::ToolTipBase);
     setForegroundRole(QPalette::ToolTipText);
+    installAccessibleControls();
+    // Read out when it appears, wherever the keyboard is.
+    setAccessibleRole(this, QAccessible::AlertMessage);
 
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("undoNotice.text"));
@@ -62,6 +67,7 @@ void UndoNotice::present(const QString &text, std::function<void()> undo)
     place();
     show();
     raise();
+    announce(this, text, true);
     m_timer->start();
     if (canUndo() != could)
         emit canUndoChanged(canUndo());

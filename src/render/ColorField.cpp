@@ -2,6 +2,8 @@
 
 #include "render/ColorPickerPopover_p.h"
 
+#include "kit/Accessibility.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,7 +17,9 @@ ColorField::ColorField(const QString &title, bool supportsOpacity, QWidget *pare
     setFixedSize(swatchWidth, swatchHeight);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    installAccessibleControls();
     setAccessibleName(title);
+    showColorText();
     connect(this, &QAbstractButton::clicked, this, [this] { openPicker(); });
 }
 
@@ -24,7 +28,7 @@ void ColorField::setColor(const RGBAColor &color)
     if (color == m_color)
         return;
     m_color = color;
-    setToolTip(hexString(color));
+    showColorText();
     update();
     if (m_picker)
         m_picker->model()->boundColorChanged();
@@ -43,6 +47,7 @@ ColorPickerPopover *ColorField::openPicker()
         m_supportsOpacity, [this]() -> std::optional<RGBAColor> { return m_color; },
         [this](const RGBAColor &color) {
             m_color = color;
+            showColorText();
             update();
             emit colorEdited(color);
         },
@@ -50,6 +55,16 @@ ColorPickerPopover *ColorField::openPicker()
     m_picker->setAccessibleName(tr("%1 color").arg(m_title));
     m_picker->popUpBeside(this);
     return m_picker;
+}
+
+void ColorField::showColorText()
+{
+    // The tooltip and what a screen reader reads follow every pick, also one
+    // made in the open picker.
+    const QString hex = hexString(m_color);
+    setToolTip(hex);
+    setAccessibleDescription(hex);
+    setAccessibleValueText(this, hex);
 }
 
 void ColorField::paintEvent(QPaintEvent *)

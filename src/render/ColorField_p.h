@@ -47,6 +47,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void showColorText();
+
     QString m_title;
     bool m_supportsOpacity;
     RGBAColor m_color;

@@ -1,6 +1,9 @@
 #include "render/ColorPickerPopover_p.h"
 
+#include "kit/Accessibility.h"
+
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,10 +51,28 @@ public:
         setFixedSize(size);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::CrossCursor);
-        connect(model, &ColorPickerModel::stateChanged, this, qOverload<>(&QWidget::update));
+        connect(model, &ColorPickerModel::stateChanged, this, [this] {
+            update();
+            if (QAccessible::isActive()) {
+                QAccessibleValueChangeEvent changed(this, spokenValue());
+                QAccessible::updateAccessibility(&changed);
+            }
+        });
     }
 
+    // How a screen reader reads the area: a slider over a range in the unit
+    // the user thinks in (degrees of hue, per cent).
+    virtual double spokenValue() const = 0;
+    virtual double spokenMaximum() const = 0;
+    virtual void setSpokenValue(double value) = 0;
+    virtual QString spokenText() const = 0;
+
 protected:
+    QString percent(double fraction) const
+    {
+        return ColorPickerPopover::tr("%1%").arg(locale().toString(qRound(fraction * 100)));
+    }
+
     virtual void track(QPointF pos) = 0;
     virtual void step(int dx, int dy, double amount) = 0;
 
@@ -96,6 +118,19 @@ public:
     {
         setObjectName(QStringLiteral("colorPicker.square"));
         setAccessibleName(ColorPickerPopover::tr("Saturation and brightness"));
+        resetAccessibleInterface(this);
+    }
+
+    double spokenValue() const override { return m_model->saturation() * 100; }
+    double spokenMaximum() const override { return 100; }
+    void setSpokenValue(double value) override
+    {
+        m_model->setSaturationBrightness(std::clamp(value / 100, 0.0, 1.0), m_model->brightness());
+    }
+    QString spokenText() const override
+    {
+        return ColorPickerPopover::tr("Saturation %1, brightness %2")
+            .arg(percent(m_model->saturation()), percent(m_model->brightness()));
     }
 
 protected:
@@ -148,6 +183,26 @@ public:
         setObjectName(kind == Kind::hue ? QStringLiteral("colorPicker.hue")
                                         : QStringLiteral("colorPicker.opacity"));
         setAccessibleName(kind == Kind::hue ? ColorPickerPopover::tr("Hue") : ColorPickerPopover::tr("Opacity"));
+        resetAccessibleInterface(this);
+    }
+
+    double spokenValue() const override
+    {
+        return m_kind == Kind::hue ? std::round(m_model->hue() * 360) : m_model->alpha() * 100;
+    }
+    double spokenMaximum() const override { return m_kind == Kind::hue ? 360 : 100; }
+    void setSpokenValue(double value) override
+    {
+        if (m_kind == Kind::hue)
+            m_model->setHue(std::clamp(value / 360, 0.0, ColorPickerModel::maxHue));
+        else
+            m_model->setAlpha(std::clamp(value / 100, 0.0, 1.0));
+    }
+    QString spokenText() const override
+    {
+        if (m_kind == Kind::hue)
+            return ColorPickerPopover::tr("%1°").arg(locale().toString(qRound(spokenValue()) % 360));
+        return percent(m_model->alpha());
     }
 
 protected:
@@ -210,6 +265,43 @@ protected:
 private:
     Kind m_kind;
 };
+
+// The square and the bars as sliders with a value, as a screen reader
+// expects of a control the arrow keys move.
+class PickerAreaAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit PickerAreaAccessible(PickerArea *area)
+        : QAccessibleWidget(area, QAccessible::Slider)
+    {
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value || kind == QAccessible::Description)
+            return area()->spokenText();
+        return QAccessibleWidget::text(kind);
+    }
+    QVariant currentValue() const override { return area()->spokenValue(); }
+    void setCurrentValue(const QVariant &value) override { area()->setSpokenValue(value.toDouble()); }
+    QVariant maximumValue() const override { return area()->spokenMaximum(); }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return area()->spokenMaximum() / 100; }
+
+private:
+    PickerArea *area() const { return static_cast<PickerArea *>(widget()); }
+};
+
+QAccessibleInterface *pickerAreaFactory(const QString &, QObject *object)
+{
+    if (auto *area = dynamic_cast<PickerArea *>(object))
+        return new PickerAreaAccessible(area);
+    return nullptr;
+}
 
 class SwatchButton : public QAbstractButton {
 public:
@@ -275,6 +367,11 @@ ColorPickerPopover::ColorPickerPopover(bool supportsOpacity, ColorPickerModel::R
 {
     setObjectName(QStringLiteral("colorPicker"));
     setAccessibleName(tr("Color picker"));
+    static const bool accessibleAreas = [] {
+        QAccessible::installFactory(&pickerAreaFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibleAreas);
     setAttribute(Qt::WA_DeleteOnClose);
     m_model = new ColorPickerModel(supportsOpacity, std::move(read), std::move(write), this);
 

@@ -1,5 +1,6 @@
 #include "render/StyleEditor.h"
 
+#include "kit/Accessibility.h"
 #include "kit/FittedComboBox.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
@@ -166,6 +167,7 @@ StyleEditor::StyleEditor(StyleStore *presets, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("styleEditor"));
+    installAccessibleControls();
     // Pickers, sliders and the stepper take the wheel only once focused, so
     // scrolling the long form never changes the style by accident.
     WheelGuard::install();
@@ -310,6 +312,8 @@ QSlider *StyleEditor::addFractionSlider(QFormLayout *form, const QString &label,
     slider->setAccessibleName(label);
     slider->setRange(0, sliderSteps);
     slider->setPageStep(sliderSteps / 10);
+    // Read as the percentage of the code's side that the style stores.
+    setSpokenScale(slider, SpokenScale{(max - min) * 100 / sliderSteps, min * 100, tr("%1%"), 1});
     form->addRow(label, slider);
     connect(slider, &QSlider::valueChanged, this, [this, min, max, field](int value) {
         edit([&](QRStyle &style) { style.*field = min + (max - min) * value / sliderSteps; });
@@ -357,6 +361,9 @@ void StyleEditor::buildPresetsSection(StyleStore *presets)
     QFormLayout *form = addSection(QStringLiteral("presets"), {});
     m_presetRow = new StylePresetRow(presets, form->parentWidget());
     form->addRow(tr("Style"), m_presetRow);
+    // The label names the button that shows the preset, not the row around it.
+    if (auto *label = qobject_cast<QLabel *>(form->labelForField(m_presetRow)))
+        label->setBuddy(m_presetRow->findChild<QPushButton *>(QStringLiteral("stylePresetButton")));
     connect(m_presetRow, &StylePresetRow::styleApplied, this, [this](const QRStyle &style) {
         if (m_refreshing)
             return;
@@ -415,6 +422,7 @@ void StyleEditor::buildColorSection()
     angle->setRange(0, 360 * angleStepsPerDegree);
     angle->setSingleStep(angleStepsPerDegree);
     angle->setPageStep(15 * angleStepsPerDegree);
+    setSpokenScale(angle, SpokenScale{1.0 / angleStepsPerDegree, 0, tr("%1°"), 0});
     auto *degrees = new QLabel(angleRow);
     degrees->setObjectName(QStringLiteral("angleLabel"));
     degrees->setFixedWidth(angleLabelWidth);
@@ -481,10 +489,8 @@ void StyleEditor::buildLogoSection()
     replace->setObjectName(QStringLiteral("replaceLogoButton"));
     auto *remove = new QPushButton(tr("Remove Image"), buttons);
     remove->setObjectName(QStringLiteral("removeLogoButton"));
-    // Destructive: drawn in the theme's negative colour.
-    QPalette danger = remove->palette();
-    danger.setColor(QPalette::ButtonText, QColor(0xC0, 0x1C, 0x28));
-    remove->setPalette(danger);
+    // Destructive: drawn in a red that stays readable on light and dark themes.
+    useDangerTextColor(remove);
     buttonRow->addWidget(replace);
     buttonRow->addWidget(remove);
     buttonRow->addStretch(1);
@@ -523,9 +529,7 @@ void StyleEditor::buildLogoSection()
 
     m_logoErrorLabel = new WrappingLabel(form->parentWidget());
     m_logoErrorLabel->setObjectName(QStringLiteral("logoError"));
-    QPalette errorColors = m_logoErrorLabel->palette();
-    errorColors.setColor(QPalette::WindowText, QColor(0xC0, 0x1C, 0x28));
-    m_logoErrorLabel->setPalette(errorColors);
+    useDangerTextColor(m_logoErrorLabel);
     form->addRow(m_logoErrorLabel);
 
     onStyleShown([this, form, add, buttons, size, sizeSlider, padding, rounding] {

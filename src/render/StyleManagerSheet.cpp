@@ -3,10 +3,12 @@
 #include "kit/PanelHeader.h"
 #include "render/StylePresetRow_p.h"
 #include "render/StyleSwatch_p.h"
+#include "kit/Accessibility.h"
 #include "kit/SymbolIcons.h"
 #include "kit/UndoNotice.h"
 #include "library/StyleStore.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -25,6 +27,91 @@
 
 namespace velmora {
 
+namespace {
+
+QList<QWidget *> managerRows(const QListWidget *list)
+{
+    QList<QWidget *> rows;
+    for (int i = 0; i < list->count(); ++i)
+        if (QWidget *row = list->itemWidget(list->item(i)))
+            rows << row;
+    return rows;
+}
+
+// The list shows its rows as widgets over empty items, which a screen
+// reader would find nameless and without their controls: it reads the rows
+// themselves instead, each a list item named by its style and holding the
+// swatch, the name field and the delete button.
+class StyleListAccessible : public QAccessibleWidget {
+public:
+    explicit StyleListAccessible(QListWidget *list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+    int childCount() const override { return int(managerRows(list()).size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> rows = managerRows(list());
+        return index >= 0 && index < rows.size() ? QAccessible::queryAccessibleInterface(rows[index])
+                                                 : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(managerRows(list()).indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+
+private:
+    QListWidget *list() const { return static_cast<QListWidget *>(widget()); }
+};
+
+class StyleRowAccessible : public QAccessibleWidget {
+public:
+    explicit StyleRowAccessible(StyleManagerRow *row)
+        : QAccessibleWidget(row, QAccessible::ListItem)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return row()->saved().effectiveName();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessibleInterface *parent() const override
+    {
+        if (QListWidget *list = owningList())
+            return QAccessible::queryAccessibleInterface(list);
+        return QAccessibleWidget::parent();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        if (QListWidget *list = owningList())
+            state.selected = list->currentItem() && list->itemWidget(list->currentItem()) == row();
+        return state;
+    }
+
+private:
+    StyleManagerRow *row() const { return static_cast<StyleManagerRow *>(widget()); }
+    QListWidget *owningList() const
+    {
+        QWidget *viewport = row()->parentWidget();
+        return viewport ? qobject_cast<QListWidget *>(viewport->parentWidget()) : nullptr;
+    }
+};
+
+QAccessibleInterface *styleListFactory(const QString &, QObject *object)
+{
+    if (auto *row = qobject_cast<StyleManagerRow *>(object))
+        return new StyleRowAccessible(row);
+    if (auto *list = qobject_cast<QListWidget *>(object);
+        list && list->objectName() == QLatin1String("styleManager.list"))
+        return new StyleListAccessible(list);
+    return nullptr;
+}
+
+} // namespace
+
 StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
                                  ThumbnailCache *swatches, QWidget *parent)
     : QWidget(parent)
@@ -41,7 +128,7 @@ StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
 
     m_name = new QLineEdit(saved.name, this);
     m_name->setObjectName(QStringLiteral("styleRow.name"));
-    m_name->setAccessibleName(tr("Name"));
+    m_name->setAccessibleName(tr("Name of “%1”").arg(saved.effectiveName()));
     m_name->setPlaceholderText(saved.effectiveName());
     layout->addWidget(m_name, 1);
     // Return renames; the field keeps the key so that it does not also press
@@ -58,6 +145,7 @@ StyleManagerRow::StyleManagerRow(const SavedStyle &saved, StyleStore *store,
     m_delete->setAutoRaise(true);
     m_delete->installEventFilter(this);
     layout->addWidget(m_delete);
+    resetAccessibleInterface(this);
     connect(m_delete, &QToolButton::clicked, this, [this] { emit deleteRequested(m_saved.id); });
 }
 
@@ -111,6 +199,11 @@ StyleManagerSheet::StyleManagerSheet(StyleStore *store, ThumbnailCache *swatches
     , m_swatches(swatches)
 {
     setObjectName(QStringLiteral("styleManager"));
+    static const bool readableRows = [] {
+        QAccessible::installFactory(&styleListFactory);
+        return true;
+    }();
+    Q_UNUSED(readableRows);
     setWindowTitle(tr("Saved Styles"));
     setMinimumSize(360, 320);
     resize(420, 380);
@@ -123,6 +216,7 @@ StyleManagerSheet::StyleManagerSheet(StyleStore *store, ThumbnailCache *swatches
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("styleManager.list"));
     m_list->setAccessibleName(tr("Saved Styles"));
+    resetAccessibleInterface(m_list);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto *empty = new QWidget(this);
@@ -213,6 +307,17 @@ void StyleManagerSheet::rebuild()
             else
                 row->nameField()->setFocus();
             m_list->setCurrentItem(item);
+        }
+    }
+    // Rows are made after the Done button: Tab goes through them, in the
+    // order shown, before it reaches Done.
+    QWidget *previous = m_list;
+    for (StyleManagerRow *row : rows()) {
+        for (QWidget *control : {static_cast<QWidget *>(row->nameField()), row->findChild<QWidget *>(QStringLiteral("styleRow.delete"))}) {
+            if (!control)
+                continue;
+            QWidget::setTabOrder(previous, control);
+            previous = control;
         }
     }
     if (focusedId.isNull() && m_list->count() > 0)

@@ -4,6 +4,7 @@
 #include "render/StyleSwatch_p.h"
 #include "render/ThumbnailCache.h"
 #include "library/StyleStore.h"
+#include "kit/Accessibility.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -42,6 +43,7 @@ StylePresetRow::StylePresetRow(StyleStore *store, QWidget *parent)
 {
     Q_ASSERT(store);
     setObjectName(QStringLiteral("stylePresetRow"));
+    installAccessibleControls();
     m_swatches = new ThumbnailCache(StyleSwatch::renderPixels, this);
 
     m_menu = new QMenu(this);
@@ -81,7 +83,10 @@ QString StylePresetRow::label() const
 
 void StylePresetRow::refreshLabel()
 {
-    m_button->setText(label());
+    const QString shown = label();
+    m_button->setText(shown);
+    // Named "Style"; the preset it shows ("Custom", "Brand blue") is its value.
+    setAccessibleValueText(m_button, shown);
 }
 
 void StylePresetRow::rebuildMenu()

@@ -28,10 +28,13 @@
 #include "support/ScanDecode.h"
 #include "symbol/MatrixGenerator.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
 #include <QUrl>
+#include <QSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QWheelEvent>
 #include <QScrollBar>
@@ -69,6 +72,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -1660,4 +1664,181 @@ TEST_F(MainWindowTest, TabFollowsTheReadingOrder)
         reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
     }
     EXPECT_EQ(reached, expected);
+}
+
+TEST_F(MainWindowTest, TabReachesEachKindsFieldsRightAfterItsType)
+{
+    // Forms are built on first use; whatever the order they are built in,
+    // Tab goes from Type through the shown form to the style, and Shift+Tab
+    // comes back the same way.
+    struct Case {
+        PayloadKind kind;
+        QStringList fields;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {PayloadKind::location, {"location.latitude", "location.longitude", "location.label"}},
+        {PayloadKind::text, {"text.body"}},
+        {PayloadKind::wifi, {"wifi.ssid", "wifi.security", "wifi.password", "wifi.isHidden"}},
+        {PayloadKind::link, {"link.url"}},
+        {PayloadKind::contact, {"contact.firstName", "contact.lastName", "contact.organization",
+                                "contact.jobTitle", "contact.phone", "contact.email",
+                                "contact.website", "contact.address", "contact.note"}},
+        {PayloadKind::email, {"email.address", "email.subject", "email.body"}},
+        {PayloadKind::sms, {"sms.number", "sms.message"}},
+        {PayloadKind::phone, {"phone.number"}},
+    };
+    // clang-format on
+    auto *kindPicker = child<QComboBox>(editor(), QStringLiteral("kindPicker"));
+    for (const Case &each : cases) {
+        chooseKind(each.kind);
+        const QStringList expected = QStringList(each.fields) << QStringLiteral("stylePresetButton");
+        kindPicker->setFocus(Qt::TabFocusReason);
+        QStringList forward;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        EXPECT_EQ(forward, expected) << storedValue(each.kind).toStdString();
+        QStringList backward;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            backward << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        QStringList reversed = QStringList{QStringLiteral("kindPicker")} + each.fields;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(backward, reversed) << storedValue(each.kind).toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, ControlsAreNamedByWhatTheyAreAndReadInTheirUnits)
+{
+    type("link.url", QStringLiteral("menu.example"));
+    const auto accessible = [this](const QString &name) {
+        QWidget *widget = child<QWidget>(window, name);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        EXPECT_NE(iface, nullptr) << name.toStdString();
+        return iface;
+    };
+    const auto nameOf = [&](const char *objectName) {
+        return accessible(QString::fromLatin1(objectName))->text(QAccessible::Name);
+    };
+    const auto valueOf = [&](const char *objectName) {
+        return accessible(QString::fromLatin1(objectName))->text(QAccessible::Value);
+    };
+
+    // Every control the keyboard reaches has a name.
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&window) || !(widget->focusPolicy() & Qt::TabFocus) || qobject_cast<QScrollBar *>(widget)
+            || qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty()) << widget->objectName().toStdString();
+    }
+
+    // Pickers by their label, with the entry as their value.
+    EXPECT_EQ(nameOf("sizePicker"), QStringLiteral("Size"));
+    EXPECT_EQ(valueOf("sizePicker"), child<QComboBox>(window, QStringLiteral("sizePicker"))->currentText());
+    EXPECT_EQ(nameOf("unitPicker"), QStringLiteral("Unit"));
+    EXPECT_EQ(nameOf("kindPicker"), QStringLiteral("Type"));
+    EXPECT_EQ(valueOf("kindPicker"), QStringLiteral("Link"));
+    EXPECT_EQ(nameOf("stylePresetButton"), QStringLiteral("Style"));
+    EXPECT_EQ(valueOf("stylePresetButton"), QStringLiteral("Custom"));
+    EXPECT_EQ(nameOf("encoded.text"), QStringLiteral("Encoded text"));
+    EXPECT_EQ(nameOf("sidebar.list"), QStringLiteral("Saved codes"));
+    EXPECT_NE(nameOf("copyButton"), nameOf("encoded.copy"));
+
+    // The formats are one radio group.
+    QAccessibleInterface *png = accessible(QStringLiteral("format.png"));
+    EXPECT_EQ(png->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(png->state().checked);
+    EXPECT_FALSE(accessible(QStringLiteral("format.svg"))->state().checked);
+
+    // Sliders read in degrees and per cent, not in steps.
+    auto *angle = child<QSlider>(window, QStringLiteral("angleSlider"));
+    angle->setValue(600);
+    QAccessibleValueInterface *angleValue = accessible(QStringLiteral("angleSlider"))->valueInterface();
+    ASSERT_NE(angleValue, nullptr);
+    EXPECT_DOUBLE_EQ(angleValue->currentValue().toDouble(), 60);
+    EXPECT_DOUBLE_EQ(angleValue->maximumValue().toDouble(), 360);
+    EXPECT_EQ(valueOf("angleSlider"), QStringLiteral("60°"));
+    auto *logoSize = child<QSlider>(window, QStringLiteral("logoSizeSlider"));
+    logoSize->setValue(logoSize->maximum());
+    EXPECT_DOUBLE_EQ(accessible(QStringLiteral("logoSizeSlider"))->valueInterface()->currentValue().toDouble(), 34);
+    EXPECT_EQ(valueOf("logoSizeSlider"), QStringLiteral("34%"));
+
+    // A colour field's tooltip and description follow a pick in its picker.
+    auto *foreground = child<QAbstractButton>(window, QStringLiteral("foregroundField"));
+    foreground->click();
+    QWidget *picker = foreground->findChild<QWidget *>(QStringLiteral("colorPicker"));
+    ASSERT_NE(picker, nullptr);
+    child<QAbstractButton>(*picker, QStringLiteral("colorPicker.swatch.EF4444"))->click();
+    EXPECT_EQ(foreground->toolTip(), QStringLiteral("#EF4444"));
+    EXPECT_EQ(accessible(QStringLiteral("foregroundField"))->text(QAccessible::Description), QStringLiteral("#EF4444"));
+    EXPECT_EQ(valueOf("foregroundField"), QStringLiteral("#EF4444"));
+    // Its square and bars are sliders with values.
+    for (const char *area : {"colorPicker.square", "colorPicker.hue"}) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child<QWidget>(*picker, QString::fromLatin1(area)));
+        EXPECT_EQ(iface->role(), QAccessible::Slider) << area;
+        ASSERT_NE(iface->valueInterface(), nullptr) << area;
+        EXPECT_FALSE(iface->text(QAccessible::Value).isEmpty()) << area;
+    }
+    EXPECT_DOUBLE_EQ(QAccessible::queryAccessibleInterface(child<QWidget>(*picker, QStringLiteral("colorPicker.hue")))
+                         ->valueInterface()
+                         ->currentValue()
+                         .toDouble(),
+                     0);
+    picker->close();
+}
+
+TEST_F(MainWindowTest, TheRowMenuOpensFromTheKeyboardAndOffersEveryAction)
+{
+    type("link.url", QStringLiteral("menu.example"));
+    ASSERT_TRUE(content().save());
+    content().newCode();
+    auto *search = child<QLineEdit>(sidebar(), QStringLiteral("sidebar.search"));
+    auto *list = child<QListView>(sidebar(), QStringLiteral("sidebar.list"));
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(sidebar().selection(), content().draft().id);
+
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                         std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)}}) {
+        QTest::keyClick(list, key, modifiers);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        }));
+        QStringList names;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                names << action->objectName();
+        EXPECT_EQ(names, (QStringList{"sidebar.rename", "sidebar.duplicate", "sidebar.export", "sidebar.copy",
+                                      "sidebar.delete"}));
+        menu->close();
+    }
+}
+
+TEST_F(MainWindowTest, TheUndoNoticeIsAnAlertThatSaysWhatWasDeleted)
+{
+    type("link.url", QStringLiteral("menu.example"));
+    ASSERT_TRUE(content().save());
+    content().deleteCode(content().draft().id);
+    QAccessibleInterface *notice = QAccessible::queryAccessibleInterface(content().undoNotice());
+    EXPECT_EQ(notice->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(notice->text(QAccessible::Name), content().undoNotice()->text());
+    EXPECT_TRUE(notice->text(QAccessible::Name).contains(QStringLiteral("menu.example")));
+}
+
+TEST_F(MainWindowTest, ALongTextTitlesTheWindowWithOneShortLine)
+{
+    chooseKind(PayloadKind::text);
+    auto *body = child<QPlainTextEdit>(editor(), QStringLiteral("text.body"));
+    body->setPlainText(QStringLiteral("one  long line ") + QString(4200, QLatin1Char('x')));
+    EXPECT_LE(window.windowTitle().size(), 80);
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("one long line x")));
+    EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral("…")));
 }
