@@ -121,6 +121,14 @@
     </message>
 </context>
 <context>
+    <name>CodeStore</name>
+    <message>
+        <source>%1 (conflict %2)</source>
+        <comment>name of this machine&apos;s version when another changed the code</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ColorPickerModel</name>
     <message>
         <source>%1%</source>
@@ -273,6 +281,30 @@
     </message>
     <message>
         <source>That file isn&apos;t an image Velmora can read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That image is %1 pixels, more than the %2 megapixels a logo may have. Choose a smaller image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading that image (a progressive JPEG of %1 pixels) would take more than %2 MB of memory. Choose a smaller image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading that image (a progressive JPEG of %1 pixels in %2 scans) would take too long. Choose a smaller image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 × %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That isn&apos;t a file Velmora can read as an image: it is a folder, a pipe or a device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is not enough memory to read that file.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -492,6 +524,10 @@
         <source>its name is not valid UTF-8 text; rename it to open it</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it would be larger than %1 MiB, more than can be read back</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SampleLibrary</name>
@@ -569,6 +605,50 @@
         <source>does not read at %1 px nor far away (%2 px)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Scans well</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the logo hides too much — shrink it to %1 %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the logo hides too much — remove it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the margin is too narrow — widen the quiet zone to 4 modules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>hard to read from afar — use square corners or print it larger</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>hard to read from afar — print it larger or use plainer shapes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>too few pixels per module — export it larger</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>some scanners miss it — try plainer shapes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>May not scan: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> on a dark page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> on a white page</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StarterStyles</name>
@@ -604,19 +684,103 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Low contrast. Scanners need the code clearly darker than its background.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This logo covers more than the error correction can spare. Shrink it, or raise correction to %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Some simple scanners find a code by the square corners of its three eyes and may not read rounded ones.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The QR standard calls for a 4-module margin. Less than that and scanners struggle to find the code against a busy background.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The logo is %1 pixels, more than the %2 megapixels a logo may have, so the code is drawn without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading the logo (a progressive JPEG of %1 pixels) would take more than %2 MB of memory, so the code is drawn without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading the logo (a progressive JPEG of %1 pixels in %2 scans) would take too long, so the code is drawn without it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unreadable on a dark page — give it a light background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>too pale on a white page — darken the ink</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>contrast too low — make the ink opaque</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>contrast too low — darken the gradient&apos;s end colour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>contrast too low — darken the ink</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>light-on-dark — use a dark ink on a light background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On a dark page this code can&apos;t be read: its background lets the page show through. Give it a light background if it may be placed on anything dark.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Darken the ink: on a white page the contrast is %1:1, scanners need about %2:1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make the ink opaque or darker: contrast is %1:1, scanners need about %2:1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Darken the gradient&apos;s end colour or lighten the background: contrast is %1:1, scanners need about %2:1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Darken the ink or lighten the background: contrast is %1:1, scanners need about %2:1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Light-on-dark codes are not read by many scanners. Use a dark ink on a light background.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Even the smallest logo hides more of this code than High correction can repair. Remove the logo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Even the smallest logo hides more of this code than %1 correction can repair. Remove the logo, or raise the error correction.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This logo hides more of the code than High correction can repair. Shrink the logo to %1 %.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This logo hides more of the code than %1 correction can repair. Shrink the logo to %2 %, or raise the error correction.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Any logo in the middle of this code covers its alignment pattern, which scanners need and no error correction repairs. Remove the logo, or shorten the content so the code gets smaller.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The logo covers the code&apos;s alignment pattern, which scanners need and no error correction repairs. Shrink the logo to %1 %.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The logo covers the patterns scanners find the code by, even at its smallest. Remove the logo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The logo covers the code&apos;s timing or position patterns, which scanners find the code by and no error correction repairs. Shrink the logo to %1 %.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Circle corners need about 5 pixels per module when a scanner sees the code at a slant, where the other corners need 2. Print the code larger, or choose other corners.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -951,14 +1115,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>5 done, but the result does not scan (export --verify writes nothing),</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>  or some rows of a batch failed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>no command given (see velmora-cli --help)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1059,10 +1215,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the code does not scan, so nothing was written: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>logo: %1 of %2 correctable codewords in the worst block</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1090,10 +1242,6 @@
     </message>
     <message>
         <source>Export formats:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>each scan-safety warning that fires, the logo&apos;s use of the error correction, and one line per reader</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1138,6 +1286,22 @@
     </message>
     <message>
         <source>is a device, not a file; to read standard input, give -</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the code does not scan, so nothing was written: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>each scan-safety warning that fires, the logo&apos;s use of the error correction, and one line per reader; exit status 5 when a reader does not read the code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5 done, but the result does not scan (check found a reader that does not</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  read it, export --verify writes nothing), or some rows of a batch failed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1284,6 +1448,22 @@
         <source>Export</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A code without content can&apos;t be saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” was changed on another device. Your version is saved beside it as “%2”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Discard changes to “%1”?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::DesktopFiles</name>
@@ -1345,6 +1525,22 @@
     </message>
     <message>
         <source>“%1”: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image is larger than 20 MB, the most a logo may have.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image is %1 pixels, more than the %2 megapixels a logo may have.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>reading the image (a progressive JPEG of %1 pixels) would take more than %2 MB of memory.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>reading the image (a progressive JPEG of %1 pixels in %2 scans) would take too long.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1595,6 +1791,10 @@
         <source>&lt;h3&gt;Velmora %1&lt;/h3&gt;&lt;p&gt;Make QR codes for links, text, Wi-Fi, contacts and more, styled your way.&lt;/p&gt;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::PayloadEditor</name>
@@ -1734,15 +1934,7 @@
 <context>
     <name>velmora::ScanStatusLine</name>
     <message>
-        <source>Scan check</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Scan check result</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Scans in %1 of %2 readers</source>
+        <source>Checking…</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1860,6 +2052,10 @@
         <source>%1%</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Logos up to %1 % fit what the error correction repairs.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>velmora::StyleManagerRow</name>
@@ -1892,6 +2088,14 @@
     </message>
     <message>
         <source>Done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleted “%1”</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
