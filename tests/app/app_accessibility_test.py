@@ -400,14 +400,20 @@ def check_verdict_announced(window, style):
     pump(0.2)
     key("Home")
     pump(0.5)
-    # Tab from Type goes to the link field.
-    events.clear()
+    # Tab from Type goes to the link field; the status line shows once there
+    # is a code to check, and names the verdict itself, so it is found by
+    # its role.
     key("Tab")
     subprocess.run(["xdotool", "type", "--delay", "30", "example.org/a11y"], check=False)
-    status = find(window, named("Scan check"), timeout=10)
+    status = find(window, lambda node: node.getRole() == pyatspi.ROLE_STATUS_BAR, timeout=10)
     if status is None:
-        fail(f"{style}: no scan status line named 'Scan check'")
+        fail(f"{style}: no scan status line (a status bar) in the window")
         return
+    pump(3)
+    before = [(node.name, node.description, text_of(node)) for node in walk(status)]
+    # A changed code is checked again: "Checking…", then its verdict.
+    events.clear()
+    subprocess.run(["xdotool", "type", "--delay", "30", "/more"], check=False)
     end = time.monotonic() + 20
     announced = False
     while time.monotonic() < end and not announced:
@@ -418,7 +424,6 @@ def check_verdict_announced(window, style):
                                                       "object:property-change:accessible-description",
                                                       "object:text-changed")):
                 announced = True
-    before = [("Scan check", "", "")]
     after = [(node.name, node.description, text_of(node)) for node in walk(status)]
     if not announced or before == after:
         fail(f"{style}: the scan verdict changed without an accessible text change "

@@ -23,8 +23,12 @@ export XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset VELMORA_SYNC_DIR VELMORA_UPDATE_FEED
 
-"$cli" samples "$home/samples" || fail "velmora-cli samples failed"
-set -- "$home"/samples/*.velmoracode
+# The files are the library's own codes: opening one leaves the other
+# without unsaved work, so the hand-over opens it without asking first (a
+# code the library does not hold would be asked about, as unsaved work).
+codes="$XDG_DATA_HOME/Velmora/Codes"
+"$cli" samples "$codes" || fail "velmora-cli samples failed"
+set -- "$codes"/*.velmoracode
 first=$1
 second=$2
 name_of() { sed -n 's/.*"name" *: *"\([^"]*\)".*/\1/p' "$1" | head -n 1; }

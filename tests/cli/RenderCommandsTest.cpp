@@ -324,7 +324,9 @@ TEST_F(RenderCommandsTest, ALogoOverTheLimitsIsLeftOutAndCheckSaysWhy)
 
     const QString code = write(QStringLiteral("code.velmoracode"), savedCodeFile(payload, QRStyle{}));
     const CliRun checked = runCli({QStringLiteral("check"), code, QStringLiteral("--style"), bomb});
-    EXPECT_EQ(checked.exitCode, 0);
+    // The fixture's violet ink on pink-white is too faint for zxing-cpp far
+    // away: the check runs to the end and says so.
+    EXPECT_EQ(checked.exitCode, 5) << checked.err.toStdString();
     EXPECT_TRUE(checked.out.contains("The logo is 30,000 × 30,000 pixels, more than the 67 megapixels a logo may "
                                      "have, so the code is drawn without it.\n"))
         << checked.out.toStdString();
