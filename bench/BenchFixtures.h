@@ -3,7 +3,7 @@
 // What several benchmarks share: the version-10 symbol, the logo and styles
 // they draw, and the main() of benchmarks that need a Qt application.
 
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // the same bytes undecoded, the sidebar search over a large library, and one
 // save with and without fsync.
 
-#include "content/SampleLibrary.h"
+#include "library/SampleLibrary.h"
 #include "library/CodeStore.h"
 #include "library/ItemFiles.h"
 

@@ -13,7 +13,7 @@
 #include "BenchFixtures.h"
 
 #include "app/LibrarySidebar.h"
-#include "render/ThumbnailCache.h"
+#include "widgets/ThumbnailCache.h"
 #include "library/CodeStore.h"
 
 #include <benchmark/benchmark.h>

@@ -28,7 +28,7 @@
 
 #include "app/CommandBus.h"
 #include "app/MainWindow.h"
-#include "content/SampleLibrary.h"
+#include "library/SampleLibrary.h"
 #include "library/CodeStore.h"
 #include "library/ItemFiles.h"
 #include "library/StyleStore.h"

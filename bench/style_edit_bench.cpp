@@ -7,14 +7,14 @@
 
 #include "BenchFixtures.h"
 
-#include "render/ColorField_p.h"
-#include "render/ColorPickerPopover_p.h"
+#include "widgets/ColorField_p.h"
+#include "widgets/ColorPickerPopover_p.h"
 #include "library/ItemFiles.h"
 #include "library/StarterStyles.h"
 #include "library/StyleStore.h"
-#include "render/CodePreview.h"
+#include "widgets/CodePreview.h"
 #include "render/RasterRenderer.h"
-#include "render/StyleEditor.h"
+#include "widgets/StyleEditor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "render/ExportFormat.h"
-#include "render/StyleChecks.h"
+#include "scan/StyleChecks.h"
 #include "symbol/MatrixGenerator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "render/ExportFormat.h"
-#include "render/StyleJson.h"
+#include "style/StyleJson.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 // (vector) and as a PNG bitmap, whatever export format is chosen.
 
 #include "render/ExportSize.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QMimeData>

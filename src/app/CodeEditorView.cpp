@@ -4,14 +4,14 @@
 #include "app/DraftState.h"
 #include "app/EncodedTextBlock.h"
 #include "app/ExportBar.h"
-#include "content/PayloadEditor.h"
+#include "widgets/PayloadEditor.h"
 #include "content/PayloadEncoding.h"
 #include "content/PayloadSummary.h"
 #include "library/CodeStore.h"
-#include "render/CodePreview.h"
+#include "widgets/CodePreview.h"
 #include "render/RasterRenderer.h"
-#include "render/ScanStatusLine.h"
-#include "render/StyleEditor.h"
+#include "widgets/ScanStatusLine.h"
+#include "widgets/StyleEditor.h"
 #include "kit/ClearButton.h"
 
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // update first, one row per code. It follows the store, so a save, delete or
 // reload elsewhere shows up at once.
 
-#include "render/ThumbnailCache.h"
+#include "widgets/ThumbnailCache.h"
 #include "library/SavedCode.h"
 
 #include <QAbstractListModel>

@@ -4,7 +4,7 @@
 // square, then its title and, below in a smaller dimmed line, its kind with
 // the kind's icon. Rows of a CodeListModel; all rows share one height.
 
-#include "render/ThumbnailCache.h"
+#include "widgets/ThumbnailCache.h"
 
 #include <QColor>
 #include <QHash>

@@ -9,8 +9,8 @@
 #include "library/StyleStore.h"
 #include "content/PayloadEncoding.h"
 #include "render/LogoImport.h"
-#include "render/StyleEditor.h"
-#include "render/StyleChecks.h"
+#include "widgets/StyleEditor.h"
+#include "scan/StyleChecks.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <QDragEnterEvent>

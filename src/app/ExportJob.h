@@ -6,7 +6,7 @@
 
 #include "render/ExportFormat.h"
 #include "render/ExportSize.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "app/CodeRow.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
-#include "render/ThumbnailCache.h"
+#include "widgets/ThumbnailCache.h"
 #include "library/CodeStore.h"
 #include "kit/WrappingLabel.h"
 #include "kit/ClearButton.h"

@@ -7,7 +7,7 @@
 #include "base/PrivateFolder.h"
 #include "render/ExportFormat.h"
 #include "render/ExportSize.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QString>

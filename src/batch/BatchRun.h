@@ -8,10 +8,10 @@
 // same open file, and a table changed in between stops the run (see
 // TableFile). One row that fails never stops the others.
 
-#include "render/Correction.h"
+#include "style/CorrectionText.h"
 #include "render/ExportFormat.h"
 #include "render/ExportSize.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 
 #include <QString>
 #include <QStringList>

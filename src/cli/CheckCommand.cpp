@@ -15,10 +15,10 @@
 #include "library/SavedCode.h"
 #include "library/SavedStyle.h"
 #include "render/ExportFormat.h"
-#include "render/LogoCheck.h"
+#include "scan/LogoCheck.h"
 #include "render/RasterRenderer.h"
-#include "render/ScanCheck.h"
-#include "render/StyleChecks.h"
+#include "scan/ScanCheck.h"
+#include "scan/StyleChecks.h"
 
 #include <QCoreApplication>
 #include <QFile>

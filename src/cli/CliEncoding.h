@@ -6,7 +6,7 @@
 #include "cli/CliFailure.h"
 #include "content/MissingContent.h"
 #include "content/QRPayload.h"
-#include "render/Correction.h"
+#include "style/CorrectionText.h"
 #include "symbol/QRMatrix.h"
 
 #include <QString>

@@ -7,7 +7,7 @@
 #include "cli/CliFailure.h"
 #include "render/ExportFormat.h"
 #include "render/ExportSize.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QCommandLineOption>

@@ -7,7 +7,7 @@
 #include "cli/CliFailure.h"
 #include "content/QRPayload.h"
 #include "library/ItemFiles.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -9,7 +9,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliOutput.h"
 #include "content/PayloadKind.h"
-#include "content/SampleLibrary.h"
+#include "library/SampleLibrary.h"
 #include "library/CodeStore.h"
 #include "library/ItemFiles.h"
 #include "library/LibraryFolders.h"

@@ -3,7 +3,7 @@
 #include "content/PayloadEncoding.h"
 #include "content/PayloadSummary.h"
 #include "content/PayloadKind.h"
-#include "content/SampleLibrary.h"
+#include "library/SampleLibrary.h"
 #include "library/LegacyLibrary.h"
 
 #include <QCoreApplication>

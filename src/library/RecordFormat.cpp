@@ -1,6 +1,6 @@
 #include "library/RecordFormat.h"
 
-#include "render/StyleJson.h"
+#include "style/StyleJson.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>

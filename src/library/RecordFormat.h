@@ -3,7 +3,7 @@
 // Small pieces of the record-file format shared by both record types:
 // identifiers, instants and strict member access.
 
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 // A saved code: a named payload with its style, one file per code.
 
 #include "content/QRPayload.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 
 #include <QDateTime>
 #include <QJsonObject>

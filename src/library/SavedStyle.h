@@ -2,7 +2,7 @@
 
 // A saved style preset: a named style, one file per preset.
 
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -6,7 +6,7 @@
 // target sets aside to paint more briefly as strokes. Internal to the renderer.
 
 #include "render/ModuleGeometry_p.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QPainterPath>

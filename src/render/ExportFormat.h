@@ -3,7 +3,7 @@
 // The three export formats, the bytes of each, and the document the save
 // dialog writes.
 
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QByteArray>

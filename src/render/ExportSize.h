@@ -5,7 +5,7 @@
 // resolution a bitmap is printed at. The quiet zone is part of the size.
 
 #include "render/ExportFormat.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QByteArray>

@@ -7,7 +7,7 @@
 
 #include "render/CairoHandles_p.h"
 #include "render/CairoOutline_p.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 
 #include <cairo.h>
 

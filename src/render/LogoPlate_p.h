@@ -6,7 +6,7 @@
 // logo check measures what it covers.
 
 #include "render/ModuleGeometry_p.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 
 #include <QPainterPath>
 #include <QRectF>

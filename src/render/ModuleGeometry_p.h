@@ -6,7 +6,7 @@
 // once, the SVG writer flips it while writing. Fill with the even-odd rule:
 // the eye rings rely on it.
 
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QPainterPath>

@@ -3,7 +3,7 @@
 // The styled symbol as a one-page PDF document: modules and eyes as vector
 // outlines, a gradient as a real linear shading, only the logo as an image.
 
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 // export all come from renderImage.
 
 #include "render/PngData.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QImage>

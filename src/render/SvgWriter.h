@@ -5,7 +5,7 @@
 // for every module and eye, an optional gradient, and an optional logo (PNG
 // data URI) over a plate, or over a masked cut-out on a transparent background.
 
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 // cairo context: an image surface for bitmaps, a PDF surface for pages.
 
 #include "render/ModuleGeometry_p.h"
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
 #include <QImage>

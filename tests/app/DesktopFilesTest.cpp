@@ -15,7 +15,7 @@
 #include "library/ItemFiles.h"
 #include "library/StyleStore.h"
 #include "render/LogoImport.h"
-#include "render/StyleEditor.h"
+#include "widgets/StyleEditor.h"
 #include "support/ChildWidget.h"
 
 #include <QBuffer>

@@ -5,7 +5,7 @@
 #include "app/CodeListModel.h"
 #include "app/CodeRow.h"
 #include "app/LibrarySidebar.h"
-#include "render/ThumbnailCache.h"
+#include "widgets/ThumbnailCache.h"
 #include "content/PayloadEncoding.h"
 #include "content/PayloadSummary.h"
 #include "library/CodeStore.h"

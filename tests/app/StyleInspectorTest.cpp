@@ -2,14 +2,14 @@
 // reaches the live preview; only the correction level builds a new matrix.
 
 #include "app/CodeEditorView.h"
-#include "render/ColorField_p.h"
-#include "render/ColorPickerPopover_p.h"
+#include "widgets/ColorField_p.h"
+#include "widgets/ColorPickerPopover_p.h"
 #include "app/CommandBus.h"
 #include "app/ContentView.h"
 #include "library/CodeStore.h"
 #include "library/StyleStore.h"
-#include "render/CodePreview.h"
-#include "render/StyleEditor.h"
+#include "widgets/CodePreview.h"
+#include "widgets/StyleEditor.h"
 #include "support/ChildWidget.h"
 
 #include <QAbstractButton>

@@ -1,15 +1,15 @@
 // The style presets row, its save prompt and the style manager, on a real
 // style store in a throw-away folder.
 
-#include "render/StyleManagerSheet_p.h"
-#include "render/StylePresetRow_p.h"
-#include "render/StyleSwatch_p.h"
-#include "render/ThumbnailCache.h"
+#include "widgets/StyleManagerSheet_p.h"
+#include "widgets/StylePresetRow_p.h"
+#include "widgets/StyleSwatch_p.h"
+#include "widgets/ThumbnailCache.h"
 #include "cli/CliRun.h"
 #include "library/ItemFiles.h"
 #include "library/StyleStore.h"
 #include "render/ExportFormat.h"
-#include "render/StyleEditor.h"
+#include "widgets/StyleEditor.h"
 #include "support/ChildWidget.h"
 #include "support/FileBytes.h"
 #include "kit/UndoNotice.h"

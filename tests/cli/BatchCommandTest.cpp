@@ -6,7 +6,7 @@
 #include "CliRun.h"
 #include "support/FileBytes.h"
 
-#include "content/SampleLibrary.h"
+#include "library/SampleLibrary.h"
 #include "library/ItemFiles.h"
 #include "library/SavedStyle.h"
 

@@ -5,7 +5,7 @@
 #include "support/FileBytes.h"
 
 #include "content/PayloadJson.h"
-#include "render/StyleJson.h"
+#include "style/StyleJson.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <QDir>

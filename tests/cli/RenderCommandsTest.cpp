@@ -7,11 +7,11 @@
 
 #include "content/PayloadEncoding.h"
 #include "content/PayloadJson.h"
-#include "content/SampleLibrary.h"
+#include "library/SampleLibrary.h"
 #include "library/SavedCode.h"
 #include "library/SavedStyle.h"
 #include "render/ExportFormat.h"
-#include "render/StyleChecks.h"
+#include "scan/StyleChecks.h"
 #include "symbol/MatrixGenerator.h"
 #include "support/ScanDecode.h"
 

@@ -6,7 +6,7 @@
 #include "library/SavedCode.h"
 #include "library/SavedStyle.h"
 #include "library/StarterStyles.h"
-#include "content/SampleLibrary.h"
+#include "library/SampleLibrary.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "LibraryTestSupport.h"
 
 #include "content/PayloadEncoding.h"
-#include "content/SampleLibrary.h"
+#include "library/SampleLibrary.h"
 
 #include <QImage>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // or time bomb are refused from the header, before a pixel is decoded; large
 // photos are decoded once, scaled, and kept for every later drawing.
 
-#include "render/LogoCheck.h"
+#include "scan/LogoCheck.h"
 #include "render/LogoImage_p.h"
 #include "render/SymbolPainter_p.h"
 

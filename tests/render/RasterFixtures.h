@@ -2,7 +2,7 @@
 
 // Small inputs shared by the raster, PDF, export and scan tests.
 
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 #include "symbol/MatrixGenerator.h"
 #include "symbol/QRMatrix.h"
 

@@ -3,10 +3,10 @@
 // 1024 pixels), from the PNG as exported, laid on white.
 
 #include "content/PayloadEncoding.h"
-#include "content/SampleLibrary.h"
+#include "library/SampleLibrary.h"
 #include "library/StarterStyles.h"
 #include "render/ExportFormat.h"
-#include "render/ScanCheck.h"
+#include "scan/ScanCheck.h"
 #include "support/JsQRRead.h"
 #include "symbol/MatrixGenerator.h"
 

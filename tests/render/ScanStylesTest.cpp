@@ -8,7 +8,7 @@
 
 #include "RasterFixtures.h"
 
-#include "content/SampleLibrary.h"
+#include "library/SampleLibrary.h"
 #include "render/PdfWriter.h"
 #include "render/RasterRenderer.h"
 #include "render/SvgWriter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/QRStyle.h"
+#include "style/QRStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,15 @@
-// Test entry point: a QApplication so that widget, event-loop and image code
-// all have what they need; tests run with QT_QPA_PLATFORM=offscreen. Settings
+// Test entry point: a QGuiApplication for core tests (images, fonts, the
+// event loop), a QApplication for widget tests (built with
+// VELMORA_TEST_WIDGETS); tests run with QT_QPA_PLATFORM=offscreen. Settings
 // and data go to a throw-away home so no test touches the user's files.
 
+#ifdef VELMORA_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,7 +26,7 @@ int main(int argc, char **argv)
     qunsetenv("VELMORA_SYNC_DIR");
     qunsetenv("VELMORA_UPDATE_FEED");
 
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     // Tests close windows; the last one closing must not end later event loops.
