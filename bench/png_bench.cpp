@@ -5,6 +5,7 @@
 #include "BenchFixtures.h"
 
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "render/PngData.h"
 #include "render/RasterRenderer.h"
 #include "symbol/MatrixGenerator.h"

@@ -6,6 +6,7 @@
 #include "BenchFixtures.h"
 
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "render/PdfWriter.h"
 #include "render/PngData.h"
 #include "render/RasterRenderer.h"

@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "scan/StyleChecks.h"
 #include "symbol/MatrixGenerator.h"
 

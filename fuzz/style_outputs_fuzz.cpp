@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "style/StyleJson.h"
 #include "symbol/MatrixGenerator.h"
 

@@ -447,11 +447,10 @@ void ContentView::showAlert(const QString &message)
 
 void ContentView::writeExport(const ExportOffer &offer, const QString &path)
 {
-    QString error;
-    if (!offer.document.writeToFile(path, &error)) {
+    if (const std::optional<WriteError> error = offer.document.writeToFile(path)) {
         // The system's reason alone ("No such file or directory") does not
         // say which export failed.
-        showAlert(tr("Couldn't export “%1”: %2").arg(QFileInfo(path).fileName(), error));
+        showAlert(tr("Couldn't export “%1”: %2").arg(QFileInfo(path).fileName(), error->message));
         return;
     }
     m_lastExportFolder = QFileInfo(path).absolutePath();

@@ -10,6 +10,7 @@
 #include "render/RasterRenderer.h"
 #include "scan/ScanCheck.h"
 #include "symbol/MatrixGenerator.h"
+#include "symbol/SymbolLayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -161,7 +162,7 @@ BatchRow processRow(const BatchTable &table, const RowJob &job)
         row.message = capacityProblemMessage();
         return row;
     }
-    row.version = (matrix->size - 17) / 4;
+    row.version = symbolVersion(matrix->size).value_or(0);
 
     const std::optional<QByteArray> bytes = exportData(table.format, *matrix, table.style, table.size);
     const QString path = table.folder.filePath(job.fileName);
@@ -196,9 +197,8 @@ BatchRow processRow(const BatchTable &table, const RowJob &job)
         }
         row.scan = BatchRunText::tr("reads");
     }
-    QString why;
-    if (!exportDocument(table.format, *bytes).writeToFile(path, &why))
-        return notWritten(BatchRunText::tr("could not write %1: %2").arg(job.fileName, why));
+    if (const std::optional<WriteError> error = exportDocument(table.format, *bytes).writeToFile(path))
+        return notWritten(BatchRunText::tr("could not write %1: %2").arg(job.fileName, error->message));
     row.file = job.fileName;
     return row;
 }

@@ -11,6 +11,7 @@
 #include "cli/CliExportOptions.h"
 #include "cli/CliOutput.h"
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 
 #include <QCoreApplication>
 
@@ -99,9 +100,9 @@ std::optional<CliFailure> runExport(const CliInvocation &invocation, ExportScan 
     }
     if (output == QLatin1String("-"))
         return writeStandardOutput(*bytes);
-    QString why;
-    if (!exportDocument(format, *bytes).writeToFile(output, &why))
-        return CliFailure{CliExit::cannotWrite, CliText::tr("could not write %1: %2").arg(output, why)};
+    if (const std::optional<WriteError> error = exportDocument(format, *bytes).writeToFile(output))
+        return CliFailure{CliExit::cannotWrite,
+                          CliText::tr("could not write %1: %2").arg(output, error->message)};
     return std::nullopt;
 }
 

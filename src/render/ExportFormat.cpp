@@ -2,17 +2,11 @@
 
 #include "base/AtomicFile.h"
 
-#include "render/PdfWriter.h"
-#include "render/PngData.h"
-#include "render/RasterRenderer.h"
-#include "render/SvgWriter.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
 
-#include <climits>
 #include <cmath>
 
 namespace velmora {
@@ -59,38 +53,12 @@ QString sizeLabel(ExportFormat format, double size)
     return whole + QLatin1Char(' ') + unitLabel(format);
 }
 
-std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix,
-                                     const QRStyle &style, double size)
-{
-    switch (format) {
-    case ExportFormat::png: {
-        if (std::isnan(size))
-            return std::nullopt;
-        // std::round takes halves away from zero; sizes beyond int are clamped
-        // and then refused by the renderer (or drawn as 1 pixel when negative).
-        const double rounded = std::round(size);
-        const int pixels = rounded >= double(INT_MAX)   ? INT_MAX
-                           : rounded <= double(INT_MIN) ? INT_MIN
-                                                        : static_cast<int>(rounded);
-        return renderPng(matrix, style, pixels);
-    }
-    case ExportFormat::svg:
-        return svgString(matrix, style, size).toUtf8();
-    case ExportFormat::pdf:
-        return pdfData(matrix, style, size);
-    }
-    return std::nullopt;
-}
-
 // Unlike a library record, an export is not flushed to the disk before the
 // rename: that cost up to a few milliseconds per file, and an export the
 // power cut short can simply be made again.
-bool ExportDocument::writeToFile(const QString &path, QString *errorMessage) const
+std::optional<WriteError> ExportDocument::writeToFile(const QString &path) const
 {
-    const std::optional<WriteError> error = writeFileAtomically(path, data, exportWrite);
-    if (error && errorMessage)
-        *errorMessage = error->message;
-    return !error;
+    return writeFileAtomically(path, data, exportWrite);
 }
 
 std::optional<ExportDocument> ExportDocument::readFromFile(const QString &path, QString *errorMessage)

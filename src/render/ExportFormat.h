@@ -3,6 +3,7 @@
 // The three export formats, the bytes of each, and the document the save
 // dialog writes.
 
+#include "base/AtomicFile.h"
 #include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
@@ -42,22 +43,15 @@ QString description(ExportFormat format);
 /// label, e.g. "1024 px".
 QString sizeLabel(ExportFormat format, double size);
 
-/// The bytes of one export: png renders round(size) pixels (halves away from
-/// zero) and encodes them; svg is the SVG text as UTF-8 at `size` user units;
-/// pdf is one page of `size` points. Nothing when the output cannot be made
-/// (e.g. a png side the renderer refuses, or a non-positive PDF page).
-std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix,
-                                     const QRStyle &style, double size);
-
 /// A finished export as the save dialog writes it.
 struct ExportDocument {
     QByteArray data;     ///< the file's complete bytes
     QString contentType; ///< MIME type of `data`, from contentType(format)
 
     /// Writes `data` unchanged to `path`, atomically: the file is either the
-    /// complete new bytes or left as it was. On failure returns false and,
-    /// when given, sets `errorMessage` to the system's description.
-    bool writeToFile(const QString &path, QString *errorMessage = nullptr) const;
+    /// complete new bytes or left as it was. On failure, the system's
+    /// description of it.
+    std::optional<WriteError> writeToFile(const QString &path) const;
 
     /// For tests: the contents of a regular file, typed by its extension
     /// (png, svg, pdf, else application/octet-stream). Nothing for a missing

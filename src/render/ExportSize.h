@@ -64,8 +64,17 @@ double exportSide(ExportFormat format, const ExportSize &size);
 /// The bytes of one export at a size: png at size.pixels() recording the
 /// resolution; pdf with a page of size.points(); svg drawn in size.points()
 /// user units whose root states the printed length ("30mm") for a printed
-/// size. A pixel size gives exactly exportData(format, matrix, style, value).
+/// size. Nothing when the output cannot be made (a png side the renderer
+/// refuses or that is not a number, a non-positive PDF page).
 std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix,
                                      const QRStyle &style, const ExportSize &size);
+
+/// The same at a plain side: round(side) pixels for png (halves away from
+/// zero), `side` user units for svg, a page of `side` points for pdf.
+inline std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix,
+                                            const QRStyle &style, double side)
+{
+    return exportData(format, matrix, style, ExportSize{side});
+}
 
 } // namespace velmora

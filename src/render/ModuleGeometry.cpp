@@ -28,13 +28,17 @@ constexpr double circleEyeRingCornerFraction = 0.4;
 // about 3 pixels per module went unread. 0.3 keeps two fifths of each edge
 // straight and the leaf look.
 constexpr double leafCornerFraction = 0.3;
+// Corner radii of a rounded eye, as a share of each square's side: the outer
+// 7-module square, the 5-module hole inside it and the 3-module pupil.
+constexpr double eyeOuterCornerFraction = 0.28;
+constexpr double eyeHoleCornerFraction = 0.24;
+constexpr double eyePupilCornerFraction = 0.3;
 // With dot and diamond modules an alignment pattern falls apart into sixteen
 // marks round a dot, and readers that check its 1:1:1 runs along the
 // diagonals lock onto wrong candidates. It is drawn as one ring 5 modules
-// wide round a dot instead, rounded like a small eye (ring and hole with the
-// eye's outer and hole fractions).
-constexpr double alignmentRingCornerFraction = 0.28;
-constexpr double alignmentHoleCornerFraction = 0.24;
+// wide round a dot instead, rounded like a small eye.
+constexpr double alignmentRingCornerFraction = eyeOuterCornerFraction;
+constexpr double alignmentHoleCornerFraction = eyeHoleCornerFraction;
 
 double roundedModuleRadius(double cell)
 {
@@ -219,9 +223,11 @@ void addEyes(PathSink &path, EyeShape shape, const ModuleGrid &grid)
             addRoundedSquare(path, outer, circleEyeRingCornerFraction * outer.width(),
                              allCornersRounded);
         else
-            eyeShapePath(shape, outer, 0.28, path);
-        eyeShapePath(shape, QRectF(grid.x(ex + 1), grid.y(n - ey - 6), 5 * c, 5 * c), 0.24, path);
-        eyeShapePath(shape, QRectF(grid.x(ex + 2), grid.y(n - ey - 5), 3 * c, 3 * c), 0.3, path);
+            eyeShapePath(shape, outer, eyeOuterCornerFraction, path);
+        eyeShapePath(shape, QRectF(grid.x(ex + 1), grid.y(n - ey - 6), 5 * c, 5 * c),
+                     eyeHoleCornerFraction, path);
+        eyeShapePath(shape, QRectF(grid.x(ex + 2), grid.y(n - ey - 5), 3 * c, 3 * c),
+                     eyePupilCornerFraction, path);
     }
 }
 

@@ -35,8 +35,9 @@ inline std::optional<ModuleGrid> moduleGridFor(const QRMatrix &matrix, const Ren
     const int n = matrix.size;
     if (n <= 0 || matrix.modules.size() != static_cast<std::size_t>(n) * n)
         return std::nullopt;
-    const double q = std::max(layout.quietZone, 0);
-    return ModuleGrid{n, q, layout.rect.width() / (n + 2 * q), layout.rect.x(), layout.rect.y()};
+    // The layout's own arithmetic, for this matrix's size.
+    const RenderLayout drawn{layout.rect, n, std::max(layout.quietZone, 0)};
+    return ModuleGrid{n, double(drawn.quietZone), drawn.cell(), layout.rect.x(), layout.rect.y()};
 }
 
 /// A dark module that is drawn as a module: the finder patterns are drawn as eyes.

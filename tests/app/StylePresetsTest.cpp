@@ -9,6 +9,7 @@
 #include "library/ItemFiles.h"
 #include "library/StyleStore.h"
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "widgets/StyleEditor.h"
 #include "support/ChildWidget.h"
 #include "support/FileBytes.h"

@@ -8,6 +8,7 @@
 #include "content/PayloadEncoding.h"
 #include "content/PayloadFields.h"
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <QDateTime>

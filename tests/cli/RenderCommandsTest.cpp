@@ -11,6 +11,7 @@
 #include "library/SavedCode.h"
 #include "library/SavedStyle.h"
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "scan/StyleChecks.h"
 #include "symbol/MatrixGenerator.h"
 #include "support/ScanDecode.h"

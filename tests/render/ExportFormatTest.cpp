@@ -4,6 +4,7 @@
 #include "RasterFixtures.h"
 
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "render/PdfWriter.h"
 #include "render/PngData.h"
 #include "render/RasterRenderer.h"
@@ -116,14 +117,15 @@ TEST(ExportDocument, WritesTheBytesUnchangedAndReadsThemBack)
     const ExportDocument document =
         exportDocument(ExportFormat::pdf, *pdfData(smallSymbol(), QRStyle{}, 1024));
     EXPECT_EQ(document.contentType, QStringLiteral("application/pdf"));
-    QString error;
-    ASSERT_TRUE(document.writeToFile(path, &error)) << error.toStdString();
+    const std::optional<WriteError> failure = document.writeToFile(path);
+    ASSERT_FALSE(failure) << failure->message.toStdString();
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), document.data);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("code.pdf")})
         << "no temporary file left behind";
 
+    QString error;
     const std::optional<ExportDocument> read = ExportDocument::readFromFile(path, &error);
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, document);
@@ -145,8 +147,8 @@ TEST(ExportDocument, ReplacingAFileKeepsItsModeAndWritesThroughALink)
     ASSERT_TRUE(QFile::link(path, link));
 
     const ExportDocument document = exportDocument(ExportFormat::png, QByteArray("new bytes"));
-    QString error;
-    ASSERT_TRUE(document.writeToFile(link, &error)) << error.toStdString();
+    const std::optional<WriteError> failure = document.writeToFile(link);
+    ASSERT_FALSE(failure) << failure->message.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -166,14 +168,14 @@ TEST(ExportDocument, FailuresSayWhyAndLeaveNothingBehind)
         file.write("keep me");
     }
     const ExportDocument document = exportDocument(ExportFormat::png, QByteArray("bytes"));
-    QString error;
-    EXPECT_FALSE(document.writeToFile(blocker + QStringLiteral("/code.png"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const std::optional<WriteError> failure = document.writeToFile(blocker + QStringLiteral("/code.png"));
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->message.isEmpty());
     QFile kept(blocker);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
 
-    error.clear();
+    QString error;
     EXPECT_FALSE(ExportDocument::readFromFile(dir.path(), &error)) << "a folder has no regular contents";
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(ExportDocument::readFromFile(dir.filePath(QStringLiteral("missing.svg"))));

@@ -3,6 +3,7 @@
 // is made, well-formed and, where the style leaves the symbol visible, scans.
 
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "scan/LogoCheck.h"
 #include "render/LogoImage_p.h"
 #include "render/SymbolPainter_p.h"

@@ -6,6 +6,7 @@
 
 #include "render/DeflateJoin_p.h"
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "render/PngData.h"
 #include "render/RasterRenderer.h"
 #include "render/SvgWriter.h"

@@ -6,6 +6,7 @@
 #include "library/SampleLibrary.h"
 #include "library/StarterStyles.h"
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "scan/ScanCheck.h"
 #include "support/JsQRRead.h"
 #include "symbol/MatrixGenerator.h"

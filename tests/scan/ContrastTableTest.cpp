@@ -9,6 +9,7 @@
 // reading grey ink on white and black ink on grey, and prints the table.
 
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "scan/ScanCheck.h"
 #include "scan/StyleChecks.h"
 #include "support/JsQRRead.h"

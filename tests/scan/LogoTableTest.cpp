@@ -6,6 +6,7 @@
 
 #include "library/SampleLibrary.h"
 #include "render/ExportFormat.h"
+#include "render/ExportSize.h"
 #include "scan/ScanCheck.h"
 #include "scan/StyleChecks.h"
 #include "symbol/MatrixGenerator.h"
