@@ -1,8 +1,8 @@
 // Every look a user can pick must still scan. Each combination of module
 // shape, eye shape, gradient, background and logo is rendered once per size
-// and read by two independent readers: zxing-cpp in-process and zbarimg as a
-// separate program. The SVG and PDF outputs are rasterised by librsvg and
-// poppler and must both scan and look like the PNG.
+// and read by two independent readers in-process, zxing-cpp and libzbar. The
+// SVG and PDF outputs are rasterised by librsvg and poppler and must both scan
+// (zbarimg, as a separate program, reads those files) and look like the PNG.
 //
 // There is no list of expected misses: every look reads in both readers.
 
@@ -115,18 +115,14 @@ TEST(ScanStyles, ZXingReadsEveryStyleAt1024Pixels)
     zxingReadsEveryCase(1024);
 }
 
-// zbarimg runs once per file: in one call over many files it carries state
-// from image to image, and what it reads then depends on the order.
 void zbarReadsEveryCase(int pixels)
 {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) << "zbarimg is not installed";
     ASSERT_TRUE(sampleLogoData()) << "the bundled logo is missing";
-    QTemporaryDir dir;
     QStringList misses;
     for (const ScanCase &scanCase : allCases()) {
-        const QString path = dir.filePath(scanCase.name() + QStringLiteral(".png"));
-        ASSERT_TRUE(renderOnWhite(scanCase, pixels).save(path, "PNG"));
-        if (test::decodeWithZbar(path) != payload.toUtf8())
+        const QImage image = renderOnWhite(scanCase, pixels);
+        ASSERT_FALSE(image.isNull()) << scanCase.name().toStdString();
+        if (test::decodeWithZbar(image) != payload.toUtf8())
             misses << scanCase.name();
     }
     checkMisses(QStringLiteral("zbar"), pixels, misses);

@@ -4,6 +4,10 @@
 
 #include <QProcess>
 
+#include <zbar.h>
+
+#include <string>
+
 // zxing-cpp 1.4 returns std::wstring from ecLevel() unless asked for UTF-8.
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
@@ -37,6 +41,35 @@ std::optional<QByteArray> decodeWithZXing(const QImage &image)
     if (!scan)
         return std::nullopt;
     return std::move(scan->bytes);
+}
+
+std::optional<QByteArray> decodeWithZbar(const QImage &image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const QImage opaque = image.hasAlphaChannel() ? onWhite(image) : image;
+    const QImage gray = opaque.convertToFormat(QImage::Format_Grayscale8);
+    // ZBar takes rows without padding.
+    std::string pixels;
+    pixels.reserve(std::size_t(gray.width()) * std::size_t(gray.height()));
+    for (int y = 0; y < gray.height(); ++y)
+        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), std::size_t(gray.width()));
+
+    zbar::ImageScanner scanner;
+    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
+    zbar::Image frame(unsigned(gray.width()), unsigned(gray.height()), "Y800", pixels.data(),
+                      pixels.size());
+    if (scanner.scan(frame) <= 0)
+        return std::nullopt;
+    for (auto symbol = frame.symbol_begin(); symbol != frame.symbol_end(); ++symbol) {
+        if (symbol->get_type() == zbar::ZBAR_QRCODE) {
+            const std::string data = symbol->get_data();
+            return QByteArray(data.data(), qsizetype(data.size()));
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<QByteArray> decodeWithZbar(const QString &path)

@@ -29,6 +29,13 @@ std::optional<ZXingScan> scanWithZXing(const QImage &image);
 /// The payload bytes of scanWithZXing; nothing when no QR code decodes.
 std::optional<QByteArray> decodeWithZXing(const QImage &image);
 
+/// The bytes libzbar reads in-process from `image` (pixels that are not
+/// opaque laid over white first), QR only, in binary mode; a scanner of its
+/// own per call, so nothing carries over from earlier images. Nothing when no
+/// QR code decodes. The same reader as decodeWithZbar without a process per
+/// image; keep a few zbarimg runs as the outside check.
+std::optional<QByteArray> decodeWithZbar(const QImage &image);
+
 /// The bytes zbarimg reads from the image file at `path` (PNG or any format
 /// zbarimg opens), QR only, in binary mode so that no character-set
 /// conversion touches them and no newline is added. Nothing when zbarimg is

@@ -31,8 +31,10 @@ TEST(ScanDecode, ZbarReadsTheRawBytes)
         const std::optional<QRMatrix> matrix = generateMatrix(row.text, Correction::medium);
         ASSERT_TRUE(matrix.has_value());
         const QString path = dir.filePath(QString::fromLatin1(row.name) + QStringLiteral(".png"));
-        ASSERT_TRUE(test::drawMatrix(*matrix, 4, 4).save(path));
+        const QImage image = test::drawMatrix(*matrix, 4, 4);
+        ASSERT_TRUE(image.save(path));
         EXPECT_EQ(test::decodeWithZbar(path), row.text.toUtf8());
+        EXPECT_EQ(test::decodeWithZbar(image), row.text.toUtf8()) << "in-process";
     }
 
     QImage blank(100, 100, QImage::Format_Grayscale8);
@@ -40,6 +42,7 @@ TEST(ScanDecode, ZbarReadsTheRawBytes)
     const QString blankPath = dir.filePath(QStringLiteral("blank.png"));
     ASSERT_TRUE(blank.save(blankPath));
     EXPECT_EQ(test::decodeWithZbar(blankPath), std::nullopt);
+    EXPECT_EQ(test::decodeWithZbar(blank), std::nullopt);
     EXPECT_EQ(test::decodeWithZbar(dir.filePath(QStringLiteral("missing.png"))), std::nullopt);
 }
 
