@@ -4,7 +4,7 @@
 // which the preview pays anyway. Each reader alone shows where the time goes.
 
 #include "render/RasterRenderer.h"
-#include "render/ScanCheck.h"
+#include "scan/ScanCheck.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "content/PayloadFields.h"
 #include "content/PayloadKind.h"
 #include "render/RasterRenderer.h"
-#include "render/ScanCheck.h"
+#include "scan/ScanCheck.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <QCoreApplication>

@@ -17,8 +17,8 @@
 #include "render/ExportFormat.h"
 #include "render/LogoCheck.h"
 #include "render/RasterRenderer.h"
-#include "render/ScanCheck.h"
 #include "render/StyleChecks.h"
+#include "scan/ScanCheck.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -10,7 +10,7 @@
 // description), announced when it changes.
 
 #include "render/QRStyle.h"
-#include "render/ScanCheck.h"
+#include "scan/ScanCheck.h"
 
 #include <QString>
 #include <QWidget>

@@ -9,8 +9,8 @@
 // reading grey ink on white and black ink on grey, and prints the table.
 
 #include "render/ExportFormat.h"
-#include "render/ScanCheck.h"
 #include "render/StyleChecks.h"
+#include "scan/ScanCheck.h"
 #include "support/JsQRRead.h"
 #include "support/ScanDecode.h"
 #include "symbol/MatrixGenerator.h"

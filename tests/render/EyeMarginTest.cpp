@@ -4,7 +4,7 @@
 // module each look reads at, straight and turned by 5 and 10 degrees.
 
 #include "render/RasterRenderer.h"
-#include "render/ScanCheck.h"
+#include "scan/ScanCheck.h"
 #include "symbol/MatrixGenerator.h"
 #include "symbol/MatrixReadBack.h"
 

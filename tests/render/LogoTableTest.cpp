@@ -6,8 +6,8 @@
 
 #include "content/SampleLibrary.h"
 #include "render/ExportFormat.h"
-#include "render/ScanCheck.h"
 #include "render/StyleChecks.h"
+#include "scan/ScanCheck.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <gtest/gtest.h>

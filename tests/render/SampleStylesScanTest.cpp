@@ -6,7 +6,7 @@
 #include "content/SampleLibrary.h"
 #include "library/StarterStyles.h"
 #include "render/ExportFormat.h"
-#include "render/ScanCheck.h"
+#include "scan/ScanCheck.h"
 #include "support/JsQRRead.h"
 #include "symbol/MatrixGenerator.h"
 

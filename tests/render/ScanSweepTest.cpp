@@ -9,7 +9,7 @@
 // product runs when VELMORA_SWEEP is set, as CI does.
 
 #include "render/RasterRenderer.h"
-#include "render/ScanCheck.h"
+#include "scan/ScanCheck.h"
 #include "symbol/MatrixGenerator.h"
 #include "symbol/MatrixReadBack.h"
 

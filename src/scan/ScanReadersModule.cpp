@@ -1,7 +1,7 @@
 // The readers module: zxing-cpp and ZBar, reading a QR code from a grayscale
 // image on white. Loaded by the scan check for its first reading.
 
-#include "render/ScanReaders.h"
+#include "scan/ScanReaders.h"
 
 // ZBar's C++ wrapper declares a class that ZXing's headers name as a macro,
 // so ZBar comes first. ZX_USE_UTF8 asks ZXing for its UTF-8 interface.

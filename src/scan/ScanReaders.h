@@ -3,7 +3,7 @@
 // The entry point of the readers module (velmora-readers.so), which holds
 // zxing-cpp and ZBar.
 
-#include "render/ScanCheck.h"
+#include "scan/ScanCheck.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "render/ScanCheck.h"
+#include "scan/ScanCheck.h"
 
 #include "base/Modules.h"
 #include "render/RasterRenderer.h"
-#include "render/ScanReaders.h"
+#include "scan/ScanReaders.h"
 #include "render/StyleChecks.h"
 #include "symbol/MatrixReadBack.h"
 
