@@ -104,10 +104,12 @@ constexpr ModuleStamp moduleStamp(const char *version)
 /// extern "C" above) implements `Entry`; the compiler checks that its type
 /// and name are the ones the loader will look for. VELMORA_VERSION is the
 /// project version (the build defines it for every module).
-#define VELMORA_MODULE_STAMP(Entry, function)                                                          \
-    static_assert(std::is_same_v<decltype(&function), Entry::Function>,                               \
-                  "the module's entry point does not have the type its loader calls");                \
-    static_assert(velmora::module_stamp_detail::sameText(Entry::symbol, #function),                   \
-                  "the module's entry point is not exported under the name its loader looks up");     \
+#define VELMORA_MODULE_STAMP(Entry, function)                                                                   \
+    static_assert(std::is_same_v<decltype(&function), Entry::Function>,                                         \
+                  "the module's entry point does not have the type its loader calls");                          \
+    static_assert(velmora::module_stamp_detail::sameText(Entry::symbol, #function),                             \
+                  "the module's entry point is not exported under the name its loader looks up");               \
+    static_assert(sizeof(VELMORA_VERSION) <= sizeof(velmora::ModuleStamp::version),                             \
+                  "the version does not fit the stamp");                                                        \
     extern "C" __attribute__((visibility("default"))) constinit const velmora::ModuleStamp velmoraModuleStamp = \
         velmora::moduleStamp<Entry>(VELMORA_VERSION);
