@@ -152,19 +152,23 @@ TEST(StreamSource, TurnsAwayFoldersAndDevicesAndOpensFilesAndPipes)
 
 TEST(StreamSource, ReadsAStreamUpToItsLimitAndNoFurther)
 {
-    for (const qint64 limit : {qint64(5), qint64(4)}) {
-        SCOPED_TRACE(limit);
+    const struct {
+        qint64 limit;
+        std::optional<QByteArray> bytes;
+    } cases[] = {
+        {5, QByteArray("12345")},
+        {4, std::nullopt},
+    };
+    for (const auto &read : cases) {
+        SCOPED_TRACE(read.limit);
         int pipeEnds[2];
         ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
         ASSERT_EQ(::write(pipeEnds[1], "12345", 5), 5);
         ::close(pipeEnds[1]);
         StreamFailure failure;
-        const std::optional<QByteArray> bytes = readStream(pipeEnds[0], limit, &failure);
+        EXPECT_EQ(readStream(pipeEnds[0], read.limit, &failure), read.bytes);
         ::close(pipeEnds[0]);
-        if (limit == 5) {
-            EXPECT_EQ(bytes, QByteArray("12345"));
-        } else {
-            EXPECT_EQ(bytes, std::nullopt);
+        if (!read.bytes) {
             EXPECT_EQ(failure, StreamFailure{StreamFault::tooLarge});
         }
     }
