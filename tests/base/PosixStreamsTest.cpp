@@ -66,6 +66,7 @@ TEST(WriteAll, GoesOnAfterAPartialAndAnInterruptedWrite)
     std::thread writer([&] {
         writerId = ::gettid();
         result = writeAll(pipeEnds[1], sent);
+        ::close(pipeEnds[1]); // the reader sees the end, however early
     });
     while (writerId == 0)
         std::this_thread::yield();
@@ -80,15 +81,13 @@ TEST(WriteAll, GoesOnAfterAPartialAndAnInterruptedWrite)
     }
     QByteArray received;
     char chunk[4096];
-    while (received.size() < sent.size()) {
-        const ssize_t got = ::read(pipeEnds[0], chunk, sizeof chunk);
-        ASSERT_GT(got, 0);
+    ssize_t got = 0;
+    while ((got = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0)
         received.append(chunk, got);
-    }
     writer.join();
     ::sigaction(SIGUSR1, &previous, nullptr);
     ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
+    EXPECT_EQ(got, 0);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(signalsSeen, 2);
     EXPECT_TRUE(received == sent);
