@@ -8,8 +8,7 @@ QObject *startFeedDownload(const QUrl &url, const QString &userAgent, int timeou
                            FeedDownloadDone done, QString *why)
 {
     static QString loadFailure;
-    static const auto entry = reinterpret_cast<StartFeedDownloadEntry>(
-        moduleSymbol(QStringLiteral("velmora-net.so"), "velmoraStartFeedDownload", &loadFailure));
+    static const auto entry = moduleEntry<StartFeedDownloadEntry>(QStringLiteral("velmora-net.so"), &loadFailure);
     if (!entry) {
         if (why)
             *why = loadFailure;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 
 namespace velmora {
@@ -29,8 +30,13 @@ using FeedDownloadDone = std::function<void(const FeedDownloadResult &)>;
 QObject *startFeedDownload(const QUrl &url, const QString &userAgent, int timeoutMs, QObject *context,
                            FeedDownloadDone done, QString *why);
 
-/// The module's entry point, by this name.
-using StartFeedDownloadEntry = QObject *(*)(const QUrl &url, const QString &userAgent, int timeoutMs,
-                                            QObject *context, const FeedDownloadDone &done);
+/// The network module's entry point: startFeedDownload without the loading.
+struct StartFeedDownloadEntry {
+    using Function = QObject *(*)(const QUrl &url, const QString &userAgent, int timeoutMs, QObject *context,
+                                  const FeedDownloadDone &done);
+    static constexpr char symbol[] = "velmoraStartFeedDownload";
+    /// Raised whenever Function or what crosses it changes.
+    static constexpr std::uint32_t signature = 1;
+};
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 // The network module: one function that downloads a URL with QtNetwork.
 
 #include "app/FeedDownload.h"
+#include "base/ModuleStamp.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -33,3 +34,5 @@ extern "C" Q_DECL_EXPORT QObject *velmoraStartFeedDownload(const QUrl &url, cons
     });
     return reply;
 }
+
+VELMORA_MODULE_STAMP(velmora::StartFeedDownloadEntry, velmoraStartFeedDownload)

@@ -1,5 +1,7 @@
 #include "base/AtomicFile.h"
 
+#include "base/PosixStreams.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -15,21 +17,6 @@
 namespace velmora {
 
 namespace {
-
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
 
 void flushFolder(const QByteArray &folder)
 {
@@ -125,10 +112,8 @@ std::optional<WriteError> writeFileAtomically(const QString &path, const QByteAr
     if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(fd, existing.st_mode & 0777 & mode_t(options.keptModeMask));
 
-    int failure = 0;
-    if (!writeAll(fd, bytes.constData(), bytes.size()))
-        failure = errno;
-    else if (options.durability == Durability::synced && ::fsync(fd) != 0)
+    int failure = writeAll(fd, bytes);
+    if (failure == 0 && options.durability == Durability::synced && ::fsync(fd) != 0)
         failure = errno;
     if (::close(fd) != 0 && failure == 0)
         failure = errno;

@@ -1,6 +1,7 @@
 #include "batch/TableFile.h"
 
 #include "base/AtomicFile.h"
+#include "base/PosixStreams.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -31,93 +31,54 @@ bool sameVersion(const struct stat &a, const struct stat &b)
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-/// Everything `fd` gives until its end, up to `maxBytes`.
-std::optional<QByteArray> readStream(int fd, qint64 maxBytes, QString *why)
+/// Why a table cannot be read, in the words of a batch.
+QString streamReason(const StreamFailure &failure, qint64 maxBytes)
 {
-    try {
-        QByteArray bytes;
-        constexpr qsizetype chunk = 64 * 1024;
-        for (;;) {
-            const qsizetype used = bytes.size();
-            bytes.resize(used + chunk);
-            const ssize_t got = ::read(fd, bytes.data() + used, size_t(chunk));
-            if (got < 0) {
-                bytes.resize(used);
-                if (errno == EINTR)
-                    continue;
-                *why = systemReason(errno);
-                return std::nullopt;
-            }
-            bytes.resize(used + got);
-            if (bytes.size() > maxBytes) {
-                *why = TableFileText::tr("a table that is not a regular file is read into memory and may have at most "
-                                         "%1 MiB; save it as a file first")
-                           .arg(maxBytes / (1024 * 1024));
-                return std::nullopt;
-            }
-            if (got == 0)
-                return bytes;
-        }
-    } catch (const std::bad_alloc &) {
-        *why = TableFileText::tr("there is not enough memory to read it");
-        return std::nullopt;
+    switch (failure.fault) {
+    case StreamFault::system: return systemReason(failure.systemError);
+    case StreamFault::folder: return TableFileText::tr("is a folder, not a file");
+    case StreamFault::device: return TableFileText::tr("is a device, not a table; give - to read standard input");
+    case StreamFault::tooLarge:
+        return TableFileText::tr("a table that is not a regular file is read into memory and may have at most "
+                                 "%1 MiB; save it as a file first")
+            .arg(maxBytes / (1024 * 1024));
+    case StreamFault::outOfMemory: return TableFileText::tr("there is not enough memory to read it");
     }
+    return {};
 }
 
 } // namespace
 
 std::unique_ptr<TableFile> TableFile::open(const QString &path, QString *why)
 {
-    const auto fail = [why](const QString &reason) {
-        *why = reason;
+    const auto fail = [why](const StreamFailure &failure) {
+        *why = streamReason(failure, maxStreamedTableBytes);
         return std::unique_ptr<TableFile>();
     };
-    const QString deviceReason = TableFileText::tr("is a device, not a table; give - to read standard input");
-    int fd = -1;
-    if (path == QLatin1String("-")) {
-        fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0)
-            return fail(systemReason(errno));
-    } else {
-        const QByteArray native = QFile::encodeName(path);
-        // Looked at before opening: a named pipe is waited for (its writer
-        // comes), anything else is opened without waiting, and a device is
-        // judged by the open file below.
-        struct stat info;
-        if (::stat(native.constData(), &info) != 0)
-            return fail(systemReason(errno));
-        if (S_ISDIR(info.st_mode))
-            return fail(TableFileText::tr("is a folder, not a file"));
-        if (S_ISBLK(info.st_mode))
-            return fail(deviceReason);
-        const int wait = S_ISFIFO(info.st_mode) ? 0 : O_NONBLOCK;
-        do
-            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | wait);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0)
-            return fail(systemReason(errno));
-    }
-
     std::unique_ptr<TableFile> table(new TableFile);
-    table->m_fd = fd;
     struct stat &opened = table->m_opened;
-    if (::fstat(fd, &opened) != 0)
-        return fail(systemReason(errno));
-    if (S_ISDIR(opened.st_mode))
-        return fail(TableFileText::tr("is a folder, not a file"));
-    // A terminal ends when the user says so; other devices (/dev/zero,
-    // /dev/urandom, disks) never end or are no table.
-    if (S_ISBLK(opened.st_mode) || (S_ISCHR(opened.st_mode) && !::isatty(fd)))
-        return fail(deviceReason);
+    StreamFailure failure;
+    if (path == QLatin1String("-")) {
+        table->m_fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (table->m_fd < 0)
+            return fail({StreamFault::system, errno});
+        if (!acceptStreamSource(table->m_fd, &opened, &failure))
+            return fail(failure);
+    } else {
+        const std::optional<int> fd = openStreamSource(path, &opened, &failure);
+        if (!fd)
+            return fail(failure);
+        table->m_fd = *fd;
+    }
     if (S_ISREG(opened.st_mode)) {
-        table->m_start = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
+        table->m_start = std::max<off_t>(::lseek(table->m_fd, 0, SEEK_CUR), 0);
     } else {
         // Pipes and terminals are read as they come, whole, once.
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        const std::optional<QByteArray> bytes = readStream(fd, maxStreamedTableBytes, why);
+        ::fcntl(table->m_fd, F_SETFL, ::fcntl(table->m_fd, F_GETFL) & ~O_NONBLOCK);
+        const std::optional<QByteArray> bytes = readStream(table->m_fd, maxStreamedTableBytes, &failure);
         if (!bytes)
-            return {};
-        ::close(fd);
+            return fail(failure);
+        ::close(table->m_fd);
         table->m_fd = -1;
         table->m_bytes = *bytes;
     }

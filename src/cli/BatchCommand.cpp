@@ -9,6 +9,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliExportOptions.h"
 #include "cli/CliOutput.h"
+#include "cli/CliText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,11 +20,6 @@
 namespace velmora {
 
 namespace {
-
-// This file's messages, in the "VelmoraCli" translation context.
-struct CliText {
-    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
-};
 
 const QString outOption = QStringLiteral("out");
 const QString formatOption = QStringLiteral("format");

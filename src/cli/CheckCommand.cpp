@@ -8,7 +8,9 @@
 // The style is the one from --style FILE (a saved style or a saved code),
 // else the saved code's own, else the default style.
 
+#include "base/ModuleStamp.h"
 #include "cli/CliCommand.h"
+#include "cli/CliText.h"
 #include "cli/ExportCommand.h"
 #include "cli/CliExportOptions.h"
 #include "cli/CliOutput.h"
@@ -33,11 +35,6 @@
 namespace velmora {
 
 namespace {
-
-// This file's messages, in the "VelmoraCli" translation context.
-struct CliText {
-    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
-};
 
 /// The side in pixels of the bitmap the scan check reads for a size: the
 /// PNG's own side, which for SVG and PDF is the size in points at 72 dpi
@@ -172,3 +169,5 @@ velmoraDrawCommands(std::vector<velmora::CliCommand> *commands)
     *commands = {velmora::exportCommand(velmora::verifyExport), velmora::batchCommand(),
                  velmora::checkCommand()};
 }
+
+VELMORA_MODULE_STAMP(velmora::DrawCommandsEntry, velmoraDrawCommands)

@@ -13,8 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -55,5 +57,15 @@ struct CliCommand {
 /// The failure for positional arguments a command does not take; nothing when
 /// `arguments` is empty.
 std::optional<CliFailure> unexpectedArguments(const QStringList &arguments);
+
+/// The entry point of the drawing modules (velmora-cli-draw.so and
+/// velmora-cli-scan.so): fills `commands` with the commands the module holds.
+/// CliCommand and what its functions take cross it, so a change to any of
+/// them raises the signature.
+struct DrawCommandsEntry {
+    using Function = void (*)(std::vector<CliCommand> *commands);
+    static constexpr char symbol[] = "velmoraDrawCommands";
+    static constexpr std::uint32_t signature = 1;
+};
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "base/Modules.h"
 #include "cli/CliOutput.h"
+#include "cli/CliText.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -42,14 +43,11 @@ std::vector<CliCommand> loadCommands(DrawModule which)
 {
     std::vector<CliCommand> loaded;
     QString why;
-    using Entry = void (*)(std::vector<CliCommand> *);
-    if (const auto entry = reinterpret_cast<Entry>(
-            moduleSymbol(QString::fromLatin1(moduleFileName(which)), "velmoraDrawCommands", &why))) {
+    if (const auto entry = moduleEntry<DrawCommandsEntry>(QString::fromLatin1(moduleFileName(which)), &why)) {
         entry(&loaded);
         return loaded;
     }
-    printMessage(QCoreApplication::translate("VelmoraCli", "cannot load the drawing commands: %1")
-                     .arg(why));
+    printMessage(CliText::tr("cannot load the drawing commands: %1").arg(why));
     return loaded;
 }
 
@@ -116,15 +114,6 @@ const CliCommand *findCliCommand(const QString &name, const QStringList &argumen
         if (command.name == name)
             return &command;
     return nullptr;
-}
-
-std::optional<CliFailure> unexpectedArguments(const QStringList &arguments)
-{
-    if (arguments.isEmpty())
-        return std::nullopt;
-    return CliFailure{CliExit::badUsage,
-                      QCoreApplication::translate("VelmoraCli", "unexpected argument \"%1\"")
-                          .arg(arguments.first())};
 }
 
 } // namespace velmora

@@ -1,20 +1,12 @@
 #include "cli/CliEncoding.h"
 
+#include "cli/CliText.h"
 #include "content/PayloadEncoding.h"
 #include "symbol/MatrixGenerator.h"
 
 #include <QCoreApplication>
 
 namespace velmora {
-
-namespace {
-
-// This file's messages, in the "VelmoraCli" translation context.
-struct CliText {
-    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
-};
-
-} // namespace
 
 std::optional<QString> encodedTextForCli(const QRPayload &payload, CliFailure *failure)
 {

@@ -2,6 +2,7 @@
 
 #include "cli/CliEncoding.h"
 #include "cli/CliInput.h"
+#include "cli/CliText.h"
 #include "library/SavedCode.h"
 #include "library/SavedStyle.h"
 #include "render/RasterRenderer.h"
@@ -16,11 +17,6 @@
 namespace velmora {
 
 namespace {
-
-// This file's messages, in the "VelmoraCli" translation context.
-struct CliText {
-    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
-};
 
 const QString styleOption = QStringLiteral("style");
 const QString sizeOption = QStringLiteral("size");

@@ -1,5 +1,7 @@
 #include "cli/CliInput.h"
 
+#include "base/PosixStreams.h"
+#include "cli/CliText.h"
 #include "content/PayloadFields.h"
 #include "content/PayloadJson.h"
 #include "content/PayloadKind.h"
@@ -12,21 +14,13 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
 
 namespace {
-
-// This file's messages, in the "VelmoraCli" translation context.
-struct CliText {
-    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
-};
 
 QString kindList()
 {
@@ -47,87 +41,41 @@ std::optional<CliInput> failWith(CliFailure *failure, CliExit exit, const QStrin
 
 namespace {
 
-/// Everything `fd` gives until its end, read in chunks up to one byte past
-/// the limit: a stream may never end and must not fill memory.
-std::optional<QByteArray> readBounded(int fd, QString *why)
+/// Why INPUT cannot be read, in the words of velmora-cli.
+QString streamReason(const StreamFailure &failure)
 {
-    try {
-        QByteArray bytes;
-        constexpr qsizetype chunk = 64 * 1024;
-        for (;;) {
-            const qsizetype used = bytes.size();
-            bytes.resize(used + chunk);
-            const ssize_t got = ::read(fd, bytes.data() + used, size_t(chunk));
-            if (got < 0) {
-                bytes.resize(used);
-                if (errno == EINTR)
-                    continue;
-                *why = QString::fromLocal8Bit(std::strerror(errno));
-                return std::nullopt;
-            }
-            bytes.resize(used + got);
-            if (bytes.size() > maxCliInputBytes) {
-                *why = CliText::tr("is larger than %1 MiB").arg(maxCliInputBytes / (1024 * 1024));
-                return std::nullopt;
-            }
-            if (got == 0)
-                return bytes;
-        }
-    } catch (const std::bad_alloc &) {
-        *why = CliText::tr("there is not enough memory to read it");
-        return std::nullopt;
+    switch (failure.fault) {
+    case StreamFault::system: return QString::fromLocal8Bit(std::strerror(failure.systemError));
+    case StreamFault::folder: return CliText::tr("is a folder, not a file");
+    case StreamFault::device: return CliText::tr("is a device, not a file; to read standard input, give -");
+    case StreamFault::tooLarge: return CliText::tr("is larger than %1 MiB").arg(maxCliInputBytes / (1024 * 1024));
+    case StreamFault::outOfMemory: return CliText::tr("there is not enough memory to read it");
     }
+    return {};
 }
 
 } // namespace
 
 std::optional<QByteArray> readCliSource(const QString &path, QString *why)
 {
-    if (path == QLatin1String("-"))
-        return readBounded(STDIN_FILENO, why);
-    const QString deviceReason = CliText::tr("is a device, not a file; to read standard input, give -");
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info;
-    if (::stat(native.constData(), &info) != 0) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return std::nullopt;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        *why = CliText::tr("is a folder, not a file");
-        return std::nullopt;
-    }
-    // A file by the app's own rule for record files, bounded before reading.
-    if (S_ISREG(info.st_mode))
-        return readRecordFile(path, why, maxCliInputBytes);
-    if (S_ISBLK(info.st_mode)) {
-        *why = deviceReason;
-        return std::nullopt;
-    }
-    // A pipe (/dev/stdin, <(...)) is read as it comes, up to the same limit;
-    // opening a named pipe waits for its writer, as reading one does.
-    const int wait = S_ISFIFO(info.st_mode) ? 0 : O_NONBLOCK;
-    int fd = -1;
-    do
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | wait);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return std::nullopt;
-    }
+    StreamFailure failure;
     std::optional<QByteArray> bytes;
-    // A terminal ends when the user says so; other devices (/dev/zero,
-    // /dev/urandom) never end or hold no code.
-    if (::fstat(fd, &info) != 0)
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-    else if (S_ISDIR(info.st_mode))
-        *why = CliText::tr("is a folder, not a file");
-    else if (S_ISBLK(info.st_mode) || (S_ISCHR(info.st_mode) && !::isatty(fd)))
-        *why = deviceReason;
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
-        bytes = readBounded(fd, why);
-    else
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-    ::close(fd);
+    if (path == QLatin1String("-")) {
+        bytes = readStream(STDIN_FILENO, maxCliInputBytes, &failure);
+    } else {
+        // A file by the app's own rule for record files, bounded before reading.
+        struct stat info;
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode))
+            return readRecordFile(path, why, maxCliInputBytes);
+        // A pipe (/dev/stdin, <(...)) or a terminal is read as it comes, up
+        // to the same limit.
+        if (const std::optional<int> fd = openStreamSource(path, &info, &failure)) {
+            bytes = readStream(*fd, maxCliInputBytes, &failure);
+            ::close(*fd);
+        }
+    }
+    if (!bytes)
+        *why = streamReason(failure);
     return bytes;
 }
 

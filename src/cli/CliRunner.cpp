@@ -2,6 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
+#include "cli/CliText.h"
 #include "content/PayloadFields.h"
 #include "content/PayloadKind.h"
 
@@ -11,11 +12,6 @@
 namespace velmora {
 
 namespace {
-
-// This file's messages, in the "VelmoraCli" translation context.
-struct CliText {
-    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
-};
 
 const QString kindOption = QStringLiteral("kind");
 const QString fieldOption = QStringLiteral("field");

@@ -3,6 +3,7 @@
 // QtGui and cairo, and an export without --verify without the decoders.
 // CliCommands.cpp loads it on demand.
 
+#include "base/ModuleStamp.h"
 #include "cli/ExportCommand.h"
 
 #include <vector>
@@ -12,3 +13,5 @@ velmoraDrawCommands(std::vector<velmora::CliCommand> *commands)
 {
     *commands = {velmora::exportCommand(nullptr)};
 }
+
+VELMORA_MODULE_STAMP(velmora::DrawCommandsEntry, velmoraDrawCommands)

@@ -10,6 +10,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliExportOptions.h"
 #include "cli/CliOutput.h"
+#include "cli/CliText.h"
 #include "render/ExportFormat.h"
 #include "render/ExportSize.h"
 
@@ -18,11 +19,6 @@
 namespace velmora {
 
 namespace {
-
-// This file's messages, in the "VelmoraCli" translation context.
-struct CliText {
-    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
-};
 
 const QString formatOption = QStringLiteral("format");
 const QString outputOption = QStringLiteral("output");

@@ -8,6 +8,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliOutput.h"
+#include "cli/CliText.h"
 #include "content/PayloadKind.h"
 #include "library/SampleLibrary.h"
 #include "library/CodeStore.h"
@@ -25,11 +26,6 @@
 namespace velmora {
 
 namespace {
-
-// This file's messages, in the "VelmoraCli" translation context.
-struct CliText {
-    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
-};
 
 /// The one DIR argument, created when missing.
 std::optional<CliFailure> takeFolder(const QStringList &arguments, QString *folder)

@@ -4,17 +4,13 @@
 #include "cli/CliCommand.h"
 #include "cli/CliEncoding.h"
 #include "cli/CliOutput.h"
+#include "cli/CliText.h"
 
 #include <QCoreApplication>
 
 namespace velmora {
 
 namespace {
-
-// This file's messages, in the "VelmoraCli" translation context.
-struct CliText {
-    Q_DECLARE_TR_FUNCTIONS(VelmoraCli)
-};
 
 QByteArray matrixRows(const QRMatrix &matrix)
 {

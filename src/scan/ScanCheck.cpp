@@ -29,7 +29,7 @@ struct ScanCheckText {
 namespace {
 
 struct LoadedReaders {
-    ReadQRCodeEntry entry = nullptr;
+    ReadQRCodeEntry::Function entry = nullptr;
     QString problem; ///< why the entry is null
 };
 
@@ -41,8 +41,7 @@ const LoadedReaders &loadedReaders()
 {
     static const LoadedReaders loaded = [] {
         LoadedReaders readers;
-        readers.entry = reinterpret_cast<ReadQRCodeEntry>(
-            moduleSymbol(QStringLiteral("velmora-readers.so"), "velmoraReadQRCode", &readers.problem));
+        readers.entry = moduleEntry<ReadQRCodeEntry>(QStringLiteral("velmora-readers.so"), &readers.problem);
         if (!readers.entry)
             qWarning("The QR readers cannot be loaded, so no scan check can run: %s", qPrintable(readers.problem));
         return readers;
@@ -50,7 +49,7 @@ const LoadedReaders &loadedReaders()
     return loaded;
 }
 
-ReadQRCodeEntry readers()
+ReadQRCodeEntry::Function readers()
 {
     return loadedReaders().entry;
 }
@@ -60,7 +59,7 @@ std::optional<QByteArray> readGray(ScanReader reader, const QImage &gray)
     if (gray.isNull() || gray.width() < 1 || gray.height() < 1)
         return std::nullopt;
     QByteArray bytes;
-    if (const ReadQRCodeEntry read = readers(); read && read(reader, gray, &bytes))
+    if (const ReadQRCodeEntry::Function read = readers(); read && read(reader, gray, &bytes))
         return bytes;
     return std::nullopt;
 }

@@ -3,6 +3,8 @@
 
 #include "scan/ScanReaders.h"
 
+#include "base/ModuleStamp.h"
+
 // ZBar's C++ wrapper declares a class that ZXing's headers name as a macro,
 // so ZBar comes first. ZX_USE_UTF8 asks ZXing for its UTF-8 interface.
 #include <zbar.h>
@@ -80,3 +82,5 @@ extern "C" Q_DECL_EXPORT bool velmoraReadQRCode(velmora::ScanReader reader, cons
         *bytes = *read;
     return read.has_value();
 }
+
+VELMORA_MODULE_STAMP(velmora::ReadQRCodeEntry, velmoraReadQRCode)

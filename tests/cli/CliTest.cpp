@@ -399,3 +399,31 @@ TEST_F(CliTest, ACheckWithoutTheReadersNamesThem)
     EXPECT_EQ(process.exitCode(), 4);
     EXPECT_TRUE(process.readAllStandardError().contains("cannot load the QR readers: "));
 }
+
+// A drawing module left from another version beside the program is refused
+// before anything in it runs (its entry would abort): the export says which
+// file and what was expected, as an installation without the module would.
+TEST_F(CliTest, AStaleDrawingModuleIsRefusedByName)
+{
+    QTemporaryDir dir;
+    const QFileInfo cli(QStringLiteral(VELMORA_CLI_PATH));
+    ASSERT_TRUE(QFile::copy(cli.filePath(), dir.filePath(cli.fileName())));
+    QFile::setPermissions(dir.filePath(cli.fileName()), QFile::permissions(cli.filePath()));
+    const QString planted = dir.filePath(QStringLiteral("velmora-cli-draw.so"));
+    ASSERT_TRUE(QFile::copy(cli.dir().filePath(QStringLiteral("velmora-test-stale.so")), planted));
+    QProcess process;
+    process.start(dir.filePath(cli.fileName()), {u"export"_qs, u"--kind"_qs, u"link"_qs, u"--field"_qs,
+                                                 u"url=https://velmora.example"_qs, u"--format"_qs, u"png"_qs,
+                                                 u"--output"_qs, u"-"_qs});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    const QString messages = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(messages.startsWith(QStringLiteral("velmora-cli: cannot load the drawing commands: ") + planted
+                                    + QStringLiteral(" is refused: it is from Velmora 0.0.1; expected a module of "
+                                                     "Velmora ")))
+        << messages.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("with velmoraDrawCommands signature 1\n")))
+        << messages.toStdString();
+}
