@@ -788,14 +788,18 @@ TEST(EncodedTextBlock, CopiedLastsFromTheLastCopy)
     block.show();
     block.setText(QStringLiteral("tel:+15550100"));
     auto *button = child<QToolButton>(block, QStringLiteral("encoded.copy"));
+    auto *timer = child<QTimer>(block, QStringLiteral("encoded.resetTimer"));
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->interval(), 1400);
+    // The rest runs on a short wait rather than sit out the real one.
+    block.setCopiedDuration(std::chrono::milliseconds(300));
     EXPECT_EQ(button->text(), QStringLiteral("Copy"));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("tel:+15550100"));
     EXPECT_EQ(button->text(), QStringLiteral("Copied"));
+    EXPECT_TRUE(block.isShowingCopied());
 
-    auto *timer = child<QTimer>(block, QStringLiteral("encoded.resetTimer"));
-    ASSERT_TRUE(timer);
-    ASSERT_TRUE(waitFor([&] { return timer->remainingTime() < 1000; }));
+    ASSERT_TRUE(waitFor([&] { return timer->remainingTime() < 150; }));
     const int remainingBefore = timer->remainingTime();
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_GT(timer->remainingTime(), remainingBefore) << "a second copy restarts the wait";
