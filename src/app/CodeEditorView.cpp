@@ -341,9 +341,7 @@ void CodeEditorView::focusNameField()
 
 void CodeEditorView::setShareFolder(const std::optional<QString> &folder)
 {
-    m_shareFolder = folder;
-    m_shareFolderChosen = true;
-    m_written.reset(); // write again into the new folder
+    m_shareFile.setFolder(folder);
     refreshShareFile();
 }
 
@@ -384,36 +382,20 @@ ShareKey CodeEditorView::shareKey() const
 
 void CodeEditorView::refreshShareFile()
 {
-    if (!m_shareFolderChosen && m_matrix) {
-        m_shareFolder = defaultShareFolder();
-        m_shareFolderChosen = true;
-    }
-    m_shareFile = m_shareFolder ? shareFilePath(shareKey(), *m_shareFolder) : std::nullopt;
-    m_preview->setDragFile(m_shareFile);
-    m_exportBar->setShareFile(m_shareFile);
+    const std::optional<QString> path = m_shareFile.update(shareKey());
+    m_preview->setDragFile(path);
+    m_exportBar->setShareFile(path);
 }
 
 std::optional<QString> CodeEditorView::prepareShareFile()
 {
     refreshShareFile();
-    if (!m_shareFile)
-        return std::nullopt;
     const ShareKey key = shareKey();
-    const QFileInfo existing(*m_shareFile);
-    if (m_written && m_written->key == key && m_written->path == *m_shareFile && existing.isFile()
-        && existing.size() == m_written->size && existing.lastModified() == m_written->modified)
-        return m_shareFile;
-    m_written.reset();
+    if (!m_shareFile.path() || m_shareFile.isWritten(key))
+        return m_shareFile.path();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<QString> path = velmora::writeShareFile(key, *m_shareFolder);
+    const std::optional<QString> path = m_shareFile.prepare(key);
     QGuiApplication::restoreOverrideCursor();
-    if (!path) {
-        // An older file under this name shows another code, or another format.
-        QFile::remove(*m_shareFile);
-        return std::nullopt;
-    }
-    const QFileInfo written(*path);
-    m_written = WrittenShareFile{key, *path, written.size(), written.lastModified()};
     return path;
 }
 

@@ -70,7 +70,7 @@ public:
     /// Where the share file of the current code, format and size goes;
     /// absent while there can be none (no matrix, no share folder). Only
     /// the name is kept current: the file is written by prepareShareFile.
-    std::optional<QString> shareFile() const { return m_shareFile; }
+    std::optional<QString> shareFile() const { return m_shareFile.path(); }
     /// Writes the share file of the current code, format and size, unless
     /// the file already holds exactly that, and returns its path; nothing
     /// when there is no share file or the write failed (then no older file
@@ -116,18 +116,7 @@ private:
     SavedCode m_code;
     std::optional<QRMatrix> m_matrix;
 
-    std::optional<QString> m_shareFolder;
-    bool m_shareFolderChosen = false; // false: the default folder, looked up on first use
-    std::optional<QString> m_shareFile;
-    /// What the share file was last written from, and the file as written:
-    /// a rewrite is needed when either differs.
-    struct WrittenShareFile {
-        ShareKey key;
-        QString path;
-        qint64 size = 0;
-        QDateTime modified;
-    };
-    std::optional<WrittenShareFile> m_written;
+    ShareFile m_shareFile;
 
     QLineEdit *m_name = nullptr;
     PayloadEditor *m_payloadEditor = nullptr;

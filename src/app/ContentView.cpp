@@ -7,6 +7,7 @@
 #include "app/ExportBar.h"
 #include "app/ExportJob.h"
 #include "app/LibrarySidebar.h"
+#include "kit/Alert.h"
 #include "kit/UndoNotice.h"
 #include "content/PayloadEncoding.h"
 #include "library/CodeStore.h"
@@ -460,13 +461,8 @@ void ContentView::defaultAlert(const QString &message)
 {
     // One alert at a time: a newer message replaces the text of the open one.
     if (!m_alertBox) {
-        m_alertBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmora"), message,
-                                     QMessageBox::NoButton, window());
-        m_alertBox->setObjectName(QStringLiteral("alert"));
-        // Messages quote names the user typed; those are text, never markup.
-        m_alertBox->setTextFormat(Qt::PlainText);
+        m_alertBox = makeAlert(QMessageBox::Warning, message, QStringLiteral("alert"), window(), QMessageBox::NoButton);
         m_alertBox->addButton(tr("OK"), QMessageBox::RejectRole);
-        m_alertBox->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_alertBox, &QMessageBox::finished, this, [this] { m_alert.reset(); });
         m_alertBox->open();
     } else {

@@ -3,6 +3,7 @@
 #include "app/CodeEditorView.h"
 #include "app/ContentView.h"
 #include "app/DraftState.h"
+#include "kit/Alert.h"
 #include "library/CodeStore.h"
 #include "library/ItemFiles.h"
 #include "library/SavedStyle.h"
@@ -95,13 +96,9 @@ DesktopFiles::DesktopFiles(ContentView *content, CodeStore *store, StyleStore *s
         const QString shown = lines.size() <= shownLines
                                   ? message
                                   : QStringList(lines.first(shownLines - 1)).join(u'\n') + QStringLiteral("\n…");
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmora"), shown,
-                                    QMessageBox::Ok, m_window);
+        QMessageBox *box = makeAlert(QMessageBox::Warning, shown, QStringLiteral("fileAlert"), m_window);
         if (lines.size() > shownLines)
             box->setDetailedText(message);
-        box->setObjectName(QStringLiteral("fileAlert"));
-        box->setTextFormat(Qt::PlainText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     };
     m_window->setAcceptDrops(true);

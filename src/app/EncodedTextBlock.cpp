@@ -1,5 +1,6 @@
 #include "app/EncodedTextBlock.h"
 
+#include "kit/CopyConfirmation.h"
 #include "kit/PanelHeader.h"
 #include "kit/WrappingLabel.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,12 +73,8 @@ EncodedTextBlock::EncodedTextBlock(QWidget *parent)
     layout->addWidget(m_textView);
     layout->addWidget(note);
 
-    m_resetTimer = new QTimer(this);
-    m_resetTimer->setObjectName(QStringLiteral("encoded.resetTimer"));
-    m_resetTimer->setSingleShot(true);
-    m_resetTimer->setTimerType(Qt::PreciseTimer);
-    m_resetTimer->setInterval(copiedDurationMs);
-    connect(m_resetTimer, &QTimer::timeout, this, [this] { showCopied(false); });
+    m_copied = new CopyConfirmation(QStringLiteral("encoded.resetTimer"), this);
+    connect(m_copied, &CopyConfirmation::showingChanged, this, &EncodedTextBlock::showCopied);
 
     showCopied(false);
 }
@@ -95,13 +91,21 @@ void EncodedTextBlock::setText(const QString &text)
 void EncodedTextBlock::copy()
 {
     QGuiApplication::clipboard()->setText(m_text);
-    showCopied(true);
-    m_resetTimer->start(); // restarts: "Copied" lasts from the last copy
+    m_copied->confirm();
+}
+
+bool EncodedTextBlock::isShowingCopied() const
+{
+    return m_copied->isShowing();
+}
+
+void EncodedTextBlock::setCopiedDuration(std::chrono::milliseconds duration)
+{
+    m_copied->setDuration(duration);
 }
 
 void EncodedTextBlock::showCopied(bool copied)
 {
-    m_copied = copied;
     m_copyButton->setText(copied ? tr("Copied") : tr("Copy"));
     m_copyButton->setAccessibleDescription(copied ? tr("Copied") : QString());
 }

@@ -7,12 +7,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
+
 class QLabel;
 class QTextEdit;
-class QTimer;
 class QToolButton;
 
 namespace velmora {
+
+class CopyConfirmation;
 
 class EncodedTextBlock : public QWidget {
     Q_OBJECT
@@ -24,10 +27,10 @@ public:
     void setText(const QString &text);
 
     /// True from a copy until the reset delay has passed since the last one.
-    bool isShowingCopied() const { return m_copied; }
+    bool isShowingCopied() const;
 
-    /// How long "Copied" stays after the last copy, in milliseconds.
-    static constexpr int copiedDurationMs = 1400;
+    /// How long "Copied" stays after the last copy; 1.4 s by default.
+    void setCopiedDuration(std::chrono::milliseconds duration);
 
     /// Puts the text on the clipboard as plain text and shows "Copied".
     void copy();
@@ -42,10 +45,9 @@ private:
     void fitTextHeight();
 
     QString m_text;
-    bool m_copied = false;
     QToolButton *m_copyButton = nullptr;
     QTextEdit *m_textView = nullptr;
-    QTimer *m_resetTimer = nullptr;
+    CopyConfirmation *m_copied = nullptr;
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "app/ExportBar.h"
 
 #include "kit/Accessibility.h"
+#include "kit/CopyConfirmation.h"
 #include "kit/FittedComboBox.h"
 #include "kit/PanelHeader.h"
 #include "kit/SymbolIcons.h"
@@ -122,12 +123,8 @@ ExportBar::ExportBar(QWidget *parent)
     m_progressDelay->setInterval(500);
     connect(m_progressDelay, &QTimer::timeout, this, [this] { m_progress->setVisible(m_exporting); });
 
-    m_copyReset = new QTimer(this);
-    m_copyReset->setObjectName(QStringLiteral("copyResetTimer"));
-    m_copyReset->setSingleShot(true);
-    m_copyReset->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5% early
-    m_copyReset->setInterval(1400);
-    connect(m_copyReset, &QTimer::timeout, this, [this] { setJustCopied(false); });
+    m_copied = new CopyConfirmation(QStringLiteral("copyResetTimer"), this);
+    connect(m_copied, &CopyConfirmation::showingChanged, this, &ExportBar::setJustCopied);
 
     connect(m_sizePicker, &QComboBox::activated, this, [this](int index) {
         ExportSize size = exportSize();
@@ -255,7 +252,7 @@ void ExportBar::setStacksActions(bool stacks)
 
 void ExportBar::setCopiedDuration(std::chrono::milliseconds duration)
 {
-    m_copyReset->setInterval(duration);
+    m_copied->setDuration(duration);
 }
 
 void ExportBar::refreshFormat()
@@ -323,13 +320,16 @@ void ExportBar::copyClicked()
     if (!m_actionsEnabled)
         return;
     emit copyRequested();
-    setJustCopied(true);
-    m_copyReset->start(); // restarts: "Copied" lasts from the last copy
+    m_copied->confirm();
+}
+
+bool ExportBar::justCopied() const
+{
+    return m_copied->isShowing();
 }
 
 void ExportBar::setJustCopied(bool copied)
 {
-    m_justCopied = copied;
     m_copy->setText(copied ? tr("Copied") : tr("Copy"));
     m_copy->setAccessibleDescription(copied ? tr("Copied") : QString());
     m_copy->setIcon(

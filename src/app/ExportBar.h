@@ -28,6 +28,8 @@ class QToolButton;
 
 namespace velmora {
 
+class CopyConfirmation;
+
 /// The export sizes offered, in pixels for PNG and points for SVG and PDF.
 inline constexpr std::array<double, 5> exportSizes{256, 512, 1024, 2048, 4096};
 /// The printed sizes offered, in millimetres and in inches.
@@ -79,7 +81,7 @@ public:
 
     /// True from a copy until the confirmation interval has passed since the
     /// last copy.
-    bool justCopied() const { return m_justCopied; }
+    bool justCopied() const;
     /// How long Copy reads "Copied" after the last copy; 1.4 s by default.
     void setCopiedDuration(std::chrono::milliseconds duration);
 
@@ -126,7 +128,6 @@ private:
     bool m_actionsEnabled = false;
     bool m_exporting = false;
     bool m_stacksActions = false;
-    bool m_justCopied = false;
 
     QButtonGroup *m_formats = nullptr;
     QComboBox *m_sizePicker = nullptr;
@@ -139,7 +140,7 @@ private:
     QPushButton *m_export = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_share = nullptr;
-    QTimer *m_copyReset = nullptr;
+    CopyConfirmation *m_copied = nullptr;
     QProgressBar *m_progress = nullptr;
     QTimer *m_progressDelay = nullptr;
 };

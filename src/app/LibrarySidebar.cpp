@@ -3,6 +3,7 @@
 #include "app/CodeListModel.h"
 #include "app/CodeRow.h"
 #include "kit/PanelHeader.h"
+#include "kit/StatePanel.h"
 #include "kit/SymbolIcons.h"
 #include "widgets/ThumbnailCache.h"
 #include "library/CodeStore.h"
@@ -21,8 +22,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,7 +35,6 @@ namespace {
 constexpr int minimumColumnWidth = 220;
 constexpr int idealColumnWidth = 260;
 constexpr int maximumColumnWidth = 360;
-constexpr int stateSymbolSide = 40;
 constexpr int thumbnailPixels = 128;
 
 } // namespace
@@ -117,8 +116,8 @@ LibrarySidebar::LibrarySidebar(CodeStore *store, QWidget *parent)
     m_noResults = buildStatePanel(QStringLiteral("sidebar.noResults"),
                                   QStringLiteral("magnifyingglass"), QString(),
                                   tr("Check the spelling or try a new search."));
-    stack->addWidget(m_emptyState.panel, 0, 0, Qt::AlignCenter);
-    stack->addWidget(m_noResults.panel, 0, 0, Qt::AlignCenter);
+    stack->addWidget(m_emptyState, 0, 0, Qt::AlignCenter);
+    stack->addWidget(m_noResults, 0, 0, Qt::AlignCenter);
     layout->addLayout(stack, 1);
 
     // Files of the folder that could not be read are named here, once, so a
@@ -175,46 +174,13 @@ void LibrarySidebar::updateUnreadableNotice()
     m_unreadableNotice->setVisible(count > 0);
 }
 
-LibrarySidebar::StatePanel LibrarySidebar::buildStatePanel(const QString &objectName,
-                                                           const QString &symbolName,
-                                                           const QString &title,
-                                                           const QString &description)
+StatePanel *LibrarySidebar::buildStatePanel(const QString &objectName, const QString &symbolName,
+                                            const QString &title, const QString &description)
 {
-    StatePanel state;
-    state.symbolName = symbolName;
-    state.panel = new QWidget(this);
-    state.panel->setObjectName(objectName);
-    state.panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *state = new StatePanel(objectName, symbolName, title, description, this);
     // Wide enough that the short description does not break into a narrow column.
-    state.panel->setMinimumWidth(minimumColumnWidth - 20);
-    state.panel->setMaximumWidth(maximumColumnWidth - 40);
-    auto *column = new QVBoxLayout(state.panel);
-    column->setContentsMargins(8, 16, 8, 16);
-    column->setSpacing(6);
-
-    state.symbol = new QLabel(state.panel);
-    state.symbol->setObjectName(objectName + QStringLiteral(".symbol"));
-    state.symbol->setAlignment(Qt::AlignCenter);
-    useSecondaryTextColor(state.symbol);
-    column->addWidget(state.symbol);
-
-    state.title = new WrappingLabel(title, state.panel);
-    state.title->setObjectName(objectName + QStringLiteral(".title"));
-    // The search text is shown as typed, never read as markup.
-    state.title->setTextFormat(Qt::PlainText);
-    state.title->setAlignment(Qt::AlignCenter);
-    QFont font = state.title->font();
-    font.setBold(true);
-    state.title->setFont(font);
-    column->addWidget(state.title);
-
-    state.description = new WrappingLabel(description, state.panel);
-    state.description->setObjectName(objectName + QStringLiteral(".description"));
-    state.description->setTextFormat(Qt::PlainText);
-    state.description->setAlignment(Qt::AlignCenter);
-    state.description->setFont(captionFont(state.description->font()));
-    useSecondaryTextColor(state.description);
-    column->addWidget(state.description);
+    state->setMinimumWidth(minimumColumnWidth - 20);
+    state->setMaximumWidth(maximumColumnWidth - 40);
     return state;
 }
 
@@ -267,7 +233,7 @@ void LibrarySidebar::applySelectionToView(bool scroll)
     const std::optional<int> shown = selectedRow();
     if (row == shown)
         return;
-    m_syncingView = true;
+    const QScopedValueRollback syncing(m_syncingView, true);
     if (row) {
         const QModelIndex index = m_model->index(*row);
         selectionModel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -276,7 +242,6 @@ void LibrarySidebar::applySelectionToView(bool scroll)
     } else {
         selectionModel->clear();
     }
-    m_syncingView = false;
 }
 
 std::optional<int> LibrarySidebar::selectedRow() const
@@ -436,32 +401,21 @@ void LibrarySidebar::updateStatePanels()
     const bool empty = m_model->libraryIsEmpty();
     const bool noResults = !empty && m_model->rowCount() == 0;
     if (noResults)
-        m_noResults.title->setText(tr("No Results for “%1”").arg(m_query.trimmed()));
+        m_noResults->setTitle(tr("No Results for “%1”").arg(m_query.trimmed()));
     // An empty list while the library is still being read says so.
     const bool loading = m_store && !m_store->isLoaded();
-    m_emptyState.title->setText(loading ? tr("Loading…") : tr("No saved codes"));
-    m_emptyState.description->setVisible(!loading);
-    m_emptyState.panel->setVisible(empty);
-    m_noResults.panel->setVisible(noResults);
+    m_emptyState->setTitle(loading ? tr("Loading…") : tr("No saved codes"));
+    m_emptyState->setDescriptionVisible(!loading);
+    m_emptyState->setVisible(empty);
+    m_noResults->setVisible(noResults);
 }
 
 void LibrarySidebar::updateIcons()
 {
     m_newButton->setIcon(symbolIcon(QStringLiteral("plus")));
     m_searchIcon->setIcon(symbolIcon(QStringLiteral("magnifyingglass")));
-    for (StatePanel *state : {&m_emptyState, &m_noResults}) {
-        // Dimmed like secondary text, so the title stays the first thing read.
-        const QPixmap full = symbolIcon(state->symbolName)
-                                 .pixmap(QSize(stateSymbolSide, stateSymbolSide), devicePixelRatioF());
-        QPixmap dimmed(full.size());
-        dimmed.setDevicePixelRatio(full.devicePixelRatio());
-        dimmed.fill(Qt::transparent);
-        QPainter painter(&dimmed);
-        painter.setOpacity(secondaryTextColor(palette()).alphaF());
-        painter.drawPixmap(0, 0, full);
-        painter.end();
-        state->symbol->setPixmap(dimmed);
-    }
+    m_emptyState->refreshSymbol();
+    m_noResults->refreshSymbol();
 }
 
 void LibrarySidebar::changeEvent(QEvent *event)

@@ -24,6 +24,7 @@ namespace velmora {
 
 class CodeListModel;
 class CodeStore;
+class StatePanel;
 class ThumbnailCache;
 
 class LibrarySidebar : public QWidget {
@@ -99,15 +100,8 @@ protected:
 
 private:
     // A centred notice over the list: symbol, title and description.
-    struct StatePanel {
-        QWidget *panel = nullptr;
-        QLabel *symbol = nullptr;
-        QLabel *title = nullptr;
-        QLabel *description = nullptr;
-        QString symbolName;
-    };
-    StatePanel buildStatePanel(const QString &objectName, const QString &symbolName,
-                               const QString &title, const QString &description);
+    StatePanel *buildStatePanel(const QString &objectName, const QString &symbolName,
+                                const QString &title, const QString &description);
     void onSearchEdited(const QString &text);
     void onViewSelectionChanged();
     void showContextMenu(const QPoint &pos);
@@ -136,8 +130,8 @@ private:
     QLineEdit *m_search = nullptr;
     QAction *m_searchIcon = nullptr;
     QListView *m_list = nullptr;
-    StatePanel m_emptyState;
-    StatePanel m_noResults;
+    StatePanel *m_emptyState = nullptr;
+    StatePanel *m_noResults = nullptr;
 };
 
 } // namespace velmora

@@ -90,4 +90,48 @@ std::optional<QString> writeShareFile(const ShareKey &key, const QString &folder
     return *path;
 }
 
+void ShareFile::setFolder(const std::optional<QString> &folder)
+{
+    m_folder = folder;
+    m_folderChosen = true;
+    m_written.reset(); // write again into the new folder
+}
+
+std::optional<QString> ShareFile::update(const ShareKey &key)
+{
+    if (!m_folderChosen && key.matrix) {
+        m_folder = defaultShareFolder();
+        m_folderChosen = true;
+    }
+    m_path = m_folder ? shareFilePath(key, *m_folder) : std::nullopt;
+    return m_path;
+}
+
+bool ShareFile::isWritten(const ShareKey &key) const
+{
+    if (!m_path || !m_written)
+        return false;
+    const QFileInfo existing(*m_path);
+    return m_written->key == key && m_written->path == *m_path && existing.isFile()
+           && existing.size() == m_written->size && existing.lastModified() == m_written->modified;
+}
+
+std::optional<QString> ShareFile::prepare(const ShareKey &key)
+{
+    if (!update(key))
+        return std::nullopt;
+    if (isWritten(key))
+        return m_path;
+    m_written.reset();
+    const std::optional<QString> written = writeShareFile(key, *m_folder);
+    if (!written) {
+        // An older file under this name shows another code, or another format.
+        QFile::remove(*m_path);
+        return std::nullopt;
+    }
+    const QFileInfo file(*written);
+    m_written = Written{key, *written, file.size(), file.lastModified()};
+    return written;
+}
+
 } // namespace velmora

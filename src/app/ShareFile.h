@@ -10,6 +10,7 @@
 #include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstddef>
@@ -51,5 +52,42 @@ std::optional<QString> shareFilePath(const ShareKey &key, const QString &folder)
 /// atomically, replacing an older file of that name. The file's path, or
 /// nothing without a matrix, when no bytes can be made or the write fails.
 std::optional<QString> writeShareFile(const ShareKey &key, const QString &folder);
+
+/// The share file of the code being edited: the folder it goes to, where the
+/// file of the current key is, and whether the file there still holds what
+/// was last written for that key, so a drag or Share writes it only once.
+class ShareFile {
+public:
+    /// Absent turns share files off. Without a call, defaultShareFolder(),
+    /// looked up the first time there is a matrix.
+    void setFolder(const std::optional<QString> &folder);
+
+    /// Where the file of `key` goes, kept as path(); absent while there can
+    /// be none (no matrix, no share folder). Writes nothing.
+    std::optional<QString> update(const ShareKey &key);
+    const std::optional<QString> &path() const { return m_path; }
+
+    /// True when the file at path() was written for `key` and is unchanged since.
+    bool isWritten(const ShareKey &key) const;
+
+    /// Writes the file of `key` unless isWritten. Its path, or nothing when
+    /// there can be none or the write failed (then no older file is left
+    /// under its name).
+    std::optional<QString> prepare(const ShareKey &key);
+
+private:
+    std::optional<QString> m_folder;
+    bool m_folderChosen = false; ///< false: the default folder, looked up on first use
+    std::optional<QString> m_path;
+    /// What the file was last written from, and the file as written: a
+    /// rewrite is needed when either differs.
+    struct Written {
+        ShareKey key;
+        QString path;
+        qint64 size = 0;
+        QDateTime modified;
+    };
+    std::optional<Written> m_written;
+};
 
 } // namespace velmora

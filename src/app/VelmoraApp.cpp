@@ -3,6 +3,7 @@
 #include "app/CommandBus.h"
 #include "app/MainWindow.h"
 #include "app/UpdateChecker.h"
+#include "kit/Alert.h"
 #include "library/CodeStore.h"
 #include "library/StyleStore.h"
 
@@ -90,13 +91,8 @@ void VelmoraApp::updateCheckFinished(bool userInitiated, bool updateAvailable,
     // The launch check speaks only when there is something new.
     if (!userInitiated && !updateAvailable)
         return;
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Velmora"), message,
-                                QMessageBox::Ok, m_window);
-    box->setObjectName(QStringLiteral("updateAlert"));
     // The version and link come from the feed: shown as text, never as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    makeAlert(QMessageBox::Information, message, QStringLiteral("updateAlert"), m_window)->open();
 }
 
 } // namespace velmora

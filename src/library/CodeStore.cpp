@@ -3,8 +3,10 @@
 #include "content/PayloadEncoding.h"
 #include "content/PayloadSummary.h"
 #include "content/PayloadKind.h"
+#include "library/ItemFiles.h"
 #include "library/SampleLibrary.h"
 #include "library/LegacyLibrary.h"
+#include "library/LibraryFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +49,9 @@ CodeStore::CodeStore(const QString &folder, QObject *parent, Loading loading)
                loading,
                // Search texts are built with the read, off the main thread,
                // so the first search does not build them all.
-               {&CodeStore::searchEntries, [this](SearchCache cache) { m_searchCache.insert(cache); }})
+               [this](const QList<SavedCode> &codes) {
+                   return [this, cache = searchEntries(codes)] { m_searchCache.insert(cache); };
+               })
 {
     migrateLegacyLibrary(m_folder.directory());
     if (loading != Loading::whenAsked)

@@ -140,7 +140,7 @@ private:
     /// `loadedAs`; `onDisk` receives its record when it can be read.
     bool changedElsewhere(const SavedCode &loadedAs, std::optional<SavedCode> *onDisk) const;
 
-    ItemFolder<SavedCode, SearchCache> m_folder;
+    ItemFolder<SavedCode> m_folder;
     Clock m_clock = systemClock();
     mutable SearchCache m_searchCache; ///< lower-cased search texts by id
 };

@@ -1,5 +1,6 @@
 #include "library/StyleStore.h"
 
+#include "library/LibraryFolders.h"
 #include "library/StarterStyles.h"
 
 #include <QCoreApplication>

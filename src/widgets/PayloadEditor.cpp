@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -125,14 +126,15 @@ QWidget *PayloadEditor::page(PayloadKind kind)
         const auto before = std::count_if(m_kindPages.begin(), m_kindPages.begin() + static_cast<std::ptrdiff_t>(kind),
                                           [](const QWidget *built) { return built != nullptr; });
         static_cast<QVBoxLayout *>(m_pages->layout())->insertWidget(static_cast<int>(before), page);
-        const bool wasUpdating = std::exchange(m_updating, true);
-        for (std::size_t i = firstNewText; i < m_texts.size(); ++i)
-            fill(m_texts[i]);
-        for (std::size_t i = firstNewFlag; i < m_flags.size(); ++i)
-            m_flags[i].box->setChecked(m_flags[i].field(m_payload));
-        if (m_security && kind == PayloadKind::wifi)
-            m_security->setCurrentIndex(static_cast<int>(m_securityField(m_payload)));
-        m_updating = wasUpdating;
+        {
+            const QScopedValueRollback updating(m_updating, true);
+            for (std::size_t i = firstNewText; i < m_texts.size(); ++i)
+                fill(m_texts[i]);
+            for (std::size_t i = firstNewFlag; i < m_flags.size(); ++i)
+                m_flags[i].box->setChecked(m_flags[i].field(m_payload));
+            if (m_security && kind == PayloadKind::wifi)
+                m_security->setCurrentIndex(static_cast<int>(m_securityField(m_payload)));
+        }
         linkTabOrder();
         emit formBuilt(static_cast<QFormLayout *>(page->layout()));
     }
@@ -305,16 +307,16 @@ void PayloadEditor::addSecurityPicker(QFormLayout *form, const PayloadField &fie
 void PayloadEditor::setPayload(const QRPayload &payload)
 {
     m_payload = payload;
-    const bool wasUpdating = m_updating;
-    m_updating = true;
-    for (const TextBinding &binding : m_texts)
-        fill(binding);
-    m_kindPicker->setCurrentIndex(static_cast<int>(m_payload.kind));
-    if (m_security)
-        m_security->setCurrentIndex(static_cast<int>(m_securityField(m_payload)));
-    for (const FlagBinding &flag : m_flags)
-        flag.box->setChecked(flag.field(m_payload));
-    m_updating = wasUpdating;
+    {
+        const QScopedValueRollback updating(m_updating, true);
+        for (const TextBinding &binding : m_texts)
+            fill(binding);
+        m_kindPicker->setCurrentIndex(static_cast<int>(m_payload.kind));
+        if (m_security)
+            m_security->setCurrentIndex(static_cast<int>(m_securityField(m_payload)));
+        for (const FlagBinding &flag : m_flags)
+            flag.box->setChecked(flag.field(m_payload));
+    }
     showFields();
 }
 

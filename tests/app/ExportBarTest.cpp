@@ -169,14 +169,17 @@ TEST(ExportBarWidget, CopiedLastsFromTheLastCopy)
     auto *reset = child<QTimer>(bar, "copyResetTimer");
     ASSERT_TRUE(reset);
     EXPECT_EQ(copyButton->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(reset->interval(), 1400);
+    // The rest runs on a short wait rather than sit out the real one.
+    bar.setCopiedDuration(std::chrono::milliseconds(300));
 
     QTest::mouseClick(copyButton, Qt::LeftButton);
     EXPECT_EQ(copyButton->text(), QStringLiteral("Copied"));
     EXPECT_TRUE(reset->isActive());
-    EXPECT_EQ(reset->interval(), 1400);
+    EXPECT_EQ(reset->interval(), 300);
 
     // Part of the wait gone by, a second copy starts it afresh.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reset->remainingTime() < 1000; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reset->remainingTime() < 150; }, 5000));
     const int remainingBefore = reset->remainingTime();
     QTest::mouseClick(copyButton, Qt::LeftButton);
     EXPECT_GT(reset->remainingTime(), remainingBefore);

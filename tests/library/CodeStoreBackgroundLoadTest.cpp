@@ -3,14 +3,17 @@
 //
 // Nothing here runs the event loop between opening the store and the edits,
 // so the read's result, which is applied on the main thread, always comes
-// after them. Where it matters, the worker is first let finish its read, so
-// the result is sure to hold the files as they were before the edits.
+// after them. Where it matters, the reader thread is first let finish its
+// read (or is held once it has read), so the result is sure to hold the
+// files as they were before the edits.
 
 #include "LibraryTestSupport.h"
 
+#include "library/BackgroundRead.h"
 #include "library/CodeStore.h"
 #include "library/ItemFiles.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -31,6 +34,40 @@ QStringList namesOf(const QList<SavedCode> &codes)
         names.append(code.name);
     return names;
 }
+
+/// Holds every background read open once it has read its folder, until
+/// released: what the folder holds then is not in that read.
+class ReadHold {
+public:
+    ReadHold()
+    {
+        setBackgroundReadHold([this] {
+            m_held.release();
+            m_go.acquire();
+        });
+    }
+    ~ReadHold()
+    {
+        setBackgroundReadHold({});
+        m_go.release(1000);
+        libraryReaderPool()->waitForDone();
+    }
+    ReadHold(const ReadHold &) = delete;
+    ReadHold &operator=(const ReadHold &) = delete;
+
+    /// True once a read is held, within 5 s.
+    bool waitUntilHeld() { return m_held.tryAcquire(1, 5000); }
+    /// Lets the held read, and every later one, go on.
+    void releaseAll()
+    {
+        setBackgroundReadHold({});
+        m_go.release(1000);
+    }
+
+private:
+    QSemaphore m_held;
+    QSemaphore m_go;
+};
 
 class BackgroundLoadTest : public ::testing::Test {
 protected:
@@ -79,7 +116,7 @@ TEST_F(BackgroundLoadTest, ALargeLibraryLoadsWhole)
 TEST_F(BackgroundLoadTest, SavesAndDeletesBeforeTheListIsInAreKept)
 {
     CodeStore store(folder(), nullptr, Loading::inBackground);
-    QThreadPool::globalInstance()->waitForDone(); // read, not yet applied
+    libraryReaderPool()->waitForDone(); // read, not yet applied
     SavedCode edited = m_seeded[1];
     edited.name = QStringLiteral("B edited");
     ASSERT_TRUE(store.save(edited));
@@ -106,12 +143,18 @@ TEST_F(BackgroundLoadTest, SavesAndDeletesBeforeTheListIsInAreKept)
 
 TEST_F(BackgroundLoadTest, AChangeReportedDuringTheReadIsReadAgain)
 {
+    ReadHold hold;
     CodeStore store(folder(), nullptr, Loading::inBackground);
-    QThreadPool::globalInstance()->waitForDone(); // the first read is past it
+    qsizetype firstRead = -1;
+    QObject::connect(&store, &CodeStore::loaded, &store, [&] { firstRead = store.codes().size(); });
+    ASSERT_TRUE(hold.waitUntilHeld()); // the first read has read A, B and C
     // Another machine adds a record and the folder monitor reports it while
     // the first read is under way.
     ASSERT_FALSE(writeItem(linkCode(QStringLiteral("From elsewhere"), QStringLiteral("e.example"), utc("2024-02-01T00:00:00Z")), folder()));
     store.reload();
+    hold.releaseAll();
+    ASSERT_TRUE(loaded(store));
+    EXPECT_EQ(firstRead, 3) << "the first read began before the new file";
     EXPECT_TRUE(waitFor([&] { return store.isLoaded() && store.codes().size() == 4; }));
     EXPECT_TRUE(namesOf(store.codes()).contains(QStringLiteral("From elsewhere")));
 }
