@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyleOptionSlider>
@@ -207,20 +208,16 @@ void StyleEditor::setMatrix(const std::optional<QRMatrix> &matrix)
     if (matrix == m_matrix)
         return;
     m_matrix = matrix;
-    const bool was = m_refreshing;
-    m_refreshing = true;
+    const QScopedValueRollback refreshing(m_refreshing, true);
     showDependents();
-    m_refreshing = was;
 }
 
 void StyleEditor::refreshAll()
 {
-    const bool was = m_refreshing;
-    m_refreshing = true;
+    const QScopedValueRollback refreshing(m_refreshing, true);
     for (const auto &refresh : m_refreshers)
         refresh();
     showDependents();
-    m_refreshing = was;
 }
 
 void StyleEditor::showDependents()
@@ -269,10 +266,10 @@ void StyleEditor::edit(const std::function<void(QRStyle &)> &change)
     if (m_refreshing)
         return;
     change(m_style);
-    const bool was = m_refreshing;
-    m_refreshing = true;
-    showDependents();
-    m_refreshing = was;
+    {
+        const QScopedValueRollback refreshing(m_refreshing, true);
+        showDependents();
+    }
     emit styleChanged(m_style);
 }
 
@@ -600,10 +597,8 @@ void StyleEditor::importLogo(const QString &path)
 {
     m_logoError.clear();
     m_logoReader->start(path); // the newer choice wins; the older read is dropped
-    const bool was = m_refreshing;
-    m_refreshing = true;
+    const QScopedValueRollback refreshing(m_refreshing, true);
     showDependents();
-    m_refreshing = was;
 }
 
 void StyleEditor::cancelLogoImport()
@@ -611,10 +606,8 @@ void StyleEditor::cancelLogoImport()
     if (!isImportingLogo())
         return;
     m_logoReader->cancel();
-    const bool was = m_refreshing;
-    m_refreshing = true;
+    const QScopedValueRollback refreshing(m_refreshing, true);
     showDependents();
-    m_refreshing = was;
 }
 
 void StyleEditor::finishLogoImport(const LogoImport &result)
@@ -633,10 +626,8 @@ void StyleEditor::finishLogoImport(const LogoImport &result)
     } else {
         m_logoError = result.error;
     }
-    const bool was = m_refreshing;
-    m_refreshing = true;
+    const QScopedValueRollback refreshing(m_refreshing, true);
     showDependents();
-    m_refreshing = was;
 }
 
 } // namespace velmora

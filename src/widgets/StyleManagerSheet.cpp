@@ -1,6 +1,7 @@
 #include "widgets/StyleManagerSheet_p.h"
 
 #include "kit/PanelHeader.h"
+#include "kit/StatePanel.h"
 #include "widgets/StylePresetRow_p.h"
 #include "widgets/StyleSwatch_p.h"
 #include "kit/Accessibility.h"
@@ -219,28 +220,15 @@ StyleManagerSheet::StyleManagerSheet(StyleStore *store, ThumbnailCache *swatches
     resetAccessibleInterface(m_list);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 
+    // The empty state, centred in the list's place.
     auto *empty = new QWidget(this);
-    empty->setObjectName(QStringLiteral("styleManager.empty"));
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto *symbol = new QLabel(empty);
-    symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(drawnSymbolIcon(QStringLiteral("paintpalette")).pixmap(40, 40));
-    emptyColumn->addWidget(symbol);
-    auto *emptyTitle = new QLabel(tr("No saved styles"), empty);
-    emptyTitle->setObjectName(QStringLiteral("styleManager.emptyTitle"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    QFont large = emptyTitle->font();
-    large.setBold(true);
-    large.setPointSizeF(large.pointSizeF() * 1.2);
-    emptyTitle->setFont(large);
-    emptyColumn->addWidget(emptyTitle);
-    auto *description =
-        new QLabel(tr("Save a style from the inspector to reuse it on other codes."), empty);
-    description->setAlignment(Qt::AlignCenter);
-    description->setWordWrap(true);
-    useSecondaryTextColor(description);
-    emptyColumn->addWidget(description);
+    auto *emptyState = new StatePanel(QStringLiteral("styleManager.empty"), QStringLiteral("paintpalette"),
+                                      tr("No saved styles"),
+                                      tr("Save a style from the inspector to reuse it on other codes."), empty);
+    emptyState->refreshSymbol();
+    emptyColumn->addWidget(emptyState);
     emptyColumn->addStretch(1);
 
     m_stack = new QStackedWidget(this);
