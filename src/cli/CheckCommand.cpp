@@ -111,11 +111,13 @@ std::optional<CliFailure> runCheck(const CliInvocation &invocation)
     const auto &[style, text, matrix] = *symbol;
 
     QByteArray lines;
-    for (const StyleWarning &warning : styleWarnings(style, matrix))
+    // The plate's checks judge the code as drawn: a refused logo is left out.
+    const QRStyle drawn = styleAsDrawn(style);
+    for (const StyleWarning &warning : styleWarnings(drawn, matrix))
         lines += warning.message.toUtf8() + '\n';
     if (const std::optional<StyleWarning> warning = logoUnreadable(style))
         lines += warning->message.toUtf8() + '\n';
-    if (const std::optional<LogoBudgetUse> use = logoBudgetUse(style, matrix)) {
+    if (const std::optional<LogoBudgetUse> use = logoBudgetUse(drawn, matrix)) {
         QString line = CliText::tr("logo: %1 of %2 correctable codewords in the worst block")
                            .arg(use->worstBlockCodewords)
                            .arg(use->correctableCodewords);

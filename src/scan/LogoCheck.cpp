@@ -45,4 +45,12 @@ std::optional<StyleWarning> logoUnreadable(const QRStyle &style)
     return StyleWarning{message, QStringLiteral("exclamationmark.triangle"), StyleSection::logo};
 }
 
+QRStyle styleAsDrawn(const QRStyle &style)
+{
+    QRStyle drawn = style;
+    if (logoUnreadable(style))
+        drawn.logoData.reset();
+    return drawn;
+}
+
 } // namespace velmora

@@ -13,4 +13,9 @@ namespace velmora {
 /// every output then draws the code without the logo. The message says which.
 std::optional<StyleWarning> logoUnreadable(const QRStyle &style);
 
+/// `style` as every output draws it: without a logo that logoUnreadable
+/// refuses, which takes its plate with it. The checks of the logo's size
+/// judge this, so that a refused logo gets no advice to shrink it.
+QRStyle styleAsDrawn(const QRStyle &style);
+
 } // namespace velmora

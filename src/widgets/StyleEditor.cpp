@@ -508,7 +508,9 @@ void StyleEditor::buildLogoSection()
         form, "logoWarning",
         [this](const QRStyle &s) -> std::optional<QString> {
             // Exact for the symbol on show; an estimate before there is one.
-            if (auto warning = m_matrix ? logoCovers(s, *m_matrix) : logoCovers(s))
+            // A logo that is left out covers nothing.
+            const QRStyle drawn = styleAsDrawn(s);
+            if (auto warning = m_matrix ? logoCovers(drawn, *m_matrix) : logoCovers(drawn))
                 return warning->message;
             return std::nullopt;
         },

@@ -331,6 +331,10 @@ TEST_F(RenderCommandsTest, ALogoOverTheLimitsIsLeftOutAndCheckSaysWhy)
     EXPECT_TRUE(checked.out.contains("The logo is 30,000 × 30,000 pixels, more than the 67 megapixels a logo may "
                                      "have, so the code is drawn without it.\n"))
         << checked.out.toStdString();
+    // The logo is left out, and its plate with it: no budget and no advice to shrink it.
+    EXPECT_FALSE(checked.out.contains("correctable codewords")) << checked.out.toStdString();
+    EXPECT_FALSE(checked.out.contains("Shrink the logo")) << checked.out.toStdString();
+    EXPECT_FALSE(checked.out.contains("covers")) << checked.out.toStdString();
 }
 
 TEST_F(RenderCommandsTest, VerifiedExportWritesOnlyACodeThatScans)
