@@ -3,7 +3,7 @@
 #include "base/AtomicFile.h"
 
 #include "render/PdfWriter.h"
-#include "render/PngData.h"
+#include "png/PngData.h"
 #include "render/RasterRenderer.h"
 #include "render/SvgWriter.h"
 

@@ -1,4 +1,4 @@
-#include "render/RunLengthDeflate_p.h"
+#include "png/RunLengthDeflate_p.h"
 
 #include <libdeflate.h>
 

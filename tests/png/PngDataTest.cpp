@@ -2,11 +2,11 @@
 // depth), pixels that read back exactly as Qt's own writer gives them, and
 // colours that match what the SVG writes.
 
-#include "RasterFixtures.h"
+#include "render/RasterFixtures.h"
 
-#include "render/DeflateJoin_p.h"
+#include "png/DeflateJoin_p.h"
 #include "render/ExportFormat.h"
-#include "render/PngData.h"
+#include "png/PngData.h"
 #include "render/RasterRenderer.h"
 #include "render/SvgWriter.h"
 #include "symbol/MatrixGenerator.h"
@@ -90,7 +90,7 @@ TEST(PngData, EveryStyleReadsBackAsQtsWriterGivesIt)
                                                 << " variant " << variant);
                 const std::optional<QImage> image = renderImage(matrix, style, 131);
                 ASSERT_TRUE(image);
-                const std::optional<QByteArray> png = pngData(*image);
+                const std::optional<QByteArray> png = encodePng(*image);
                 ASSERT_TRUE(png);
                 EXPECT_EQ(firstDifference(decoded(*png), decoded(qtWriterPng(*image))), -1);
 
@@ -128,7 +128,7 @@ TEST(PngData, ExportsDrawnInBandsReadBackAsTheWholeBitmap)
         style.foreground.alpha = row.inkAlpha;
         if (row.withLogo)
             style.logoData = logo;
-        const QImage whole = decoded(*pngData(*renderImage(matrix, style, 131)));
+        const QImage whole = decoded(*encodePng(*renderImage(matrix, style, 131)));
         for (int bandRows : {1, 7, 130}) {
             SCOPED_TRACE(testing::Message() << row.name << ", bands of " << bandRows);
             const std::optional<QByteArray> png = renderPng(matrix, style, 131, {}, bandRows);
@@ -138,7 +138,13 @@ TEST(PngData, ExportsDrawnInBandsReadBackAsTheWholeBitmap)
     }
     EXPECT_FALSE(renderBand(matrix, QRStyle{}, 131, 130, 2)) << "rows past the bottom";
     EXPECT_FALSE(renderBand(matrix, QRStyle{}, 131, -1, 2));
-    EXPECT_FALSE(pngDataInBands(10, 10, 4, [](int, int) { return std::optional<QImage>(); }));
+    struct NoBands final : PngRowSource {
+        int width() const override { return 10; }
+        int height() const override { return 10; }
+        int bandRows() const override { return 4; }
+        std::optional<QImage> band(int, int) override { return std::nullopt; }
+    } noBands;
+    EXPECT_FALSE(encodePngInBands(noBands));
 }
 
 // Large true-colour images are compressed in parts on several threads and
@@ -159,22 +165,22 @@ TEST(PngData, LargeTrueColourImagesReadBackExactly)
         const char *name;
         QRStyle style;
         int pixels;
-        PngEncoding::Filter filter;
+        PngOptions::Filter filter;
         int colorType;
     };
     const Row rows[] = {
-        {"opaque, unfiltered", opaque, 1024, PngEncoding::Filter::none, colorTypeRgb},
-        {"opaque, sub", opaque, 1100, PngEncoding::Filter::sub, colorTypeRgb},
-        {"transparent, up", transparent, 900, PngEncoding::Filter::up, colorTypeRgba},
-        {"transparent, average", transparent, 1031, PngEncoding::Filter::average, colorTypeRgba},
-        {"opaque, paeth", opaque, 1024, PngEncoding::Filter::paeth, colorTypeRgb},
+        {"opaque, unfiltered", opaque, 1024, PngOptions::Filter::none, colorTypeRgb},
+        {"opaque, sub", opaque, 1100, PngOptions::Filter::sub, colorTypeRgb},
+        {"transparent, up", transparent, 900, PngOptions::Filter::up, colorTypeRgba},
+        {"transparent, average", transparent, 1031, PngOptions::Filter::average, colorTypeRgba},
+        {"opaque, paeth", opaque, 1024, PngOptions::Filter::paeth, colorTypeRgb},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const QImage image = *renderImage(matrix, row.style, row.pixels);
-        PngEncoding encoding;
+        PngOptions encoding;
         encoding.trueColorFilter = row.filter;
-        const std::optional<QByteArray> png = pngData(image, encoding);
+        const std::optional<QByteArray> png = encodePng(image, encoding);
         ASSERT_TRUE(png);
         EXPECT_EQ(layoutOf(*png).colorType, row.colorType);
         EXPECT_EQ(firstDifference(decoded(*png), decoded(qtWriterPng(image))), -1);
@@ -306,12 +312,12 @@ TEST(PngData, SquareSymbolsDrawnByDistinctRowsMatchTheWholeBitmap)
                   -1);
     }
     // Rows handed over by index: out of range, or more colours than a palette.
-    EXPECT_FALSE(pngDataOfRows(QImage(4, 2, QImage::Format_ARGB32_Premultiplied), {0, 2}));
+    EXPECT_FALSE(encodePngOfRows(QImage(4, 2, QImage::Format_ARGB32_Premultiplied), {0, 2}));
     const QImage manyColours = imageWithColors(300, false, QImage::Format_ARGB32_Premultiplied);
     std::vector<int> everyRow;
     for (int y = 0; y < manyColours.height(); ++y)
         everyRow.insert(everyRow.end(), {y, y});
-    EXPECT_FALSE(pngDataOfRows(manyColours, everyRow));
+    EXPECT_FALSE(encodePngOfRows(manyColours, everyRow));
 }
 
 TEST(PngData, LayoutFitsTheColoursAndPixelsSurvive)
@@ -340,12 +346,12 @@ TEST(PngData, LayoutFitsTheColoursAndPixelsSurvive)
         SCOPED_TRACE(testing::Message() << row.colors << " colours, transparent " << row.transparent
                                         << ", format " << int(row.format));
         const QImage image = imageWithColors(row.colors, row.transparent, row.format);
-        const std::optional<QByteArray> png = pngData(image);
+        const std::optional<QByteArray> png = encodePng(image);
         ASSERT_TRUE(png);
         EXPECT_EQ(layoutOf(*png), row.layout);
         EXPECT_EQ(firstDifference(decoded(*png), decoded(qtWriterPng(image))), -1);
     }
-    EXPECT_FALSE(pngData(QImage()));
+    EXPECT_FALSE(encodePng(QImage()));
 }
 
 TEST(PngData, ColoursAreTheOnesTheSvgWrites)
