@@ -217,6 +217,7 @@ private:
     }
     bool fetch(int rows)
     {
+        band_ = QImage(); // let go of the band above before the next is drawn
         std::optional<QImage> band = source_.band(first_, rows);
         const QImage::Format format =
             shape_.premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
