@@ -460,6 +460,13 @@ TEST(PngData, RunLengthStreamsInflateToTheRowsGiven)
         ASSERT_TRUE(bytes);
         EXPECT_TRUE(*bytes == expected);
     }
+    // A row of no bytes adds nothing, also to the check value.
+    RunLengthDeflate writer;
+    const std::uint8_t first[] = {1, 2, 3}, last[] = {4, 5};
+    writer.addRow(first, 3);
+    writer.addRow(nullptr, 0);
+    writer.addRow(last, 2);
+    EXPECT_EQ(inflated(writer.finish(), 5), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
     // Nothing added at all: an empty stream.
     EXPECT_EQ(inflated(RunLengthDeflate().finish(), 0), std::vector<std::uint8_t>());
 }
