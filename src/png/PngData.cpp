@@ -7,6 +7,8 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -313,14 +315,23 @@ std::optional<Analysis> analyse(PngRowSource &source, const Shape &shape)
     return result;
 }
 
-/// An uninitialised byte buffer of fixed capacity: the filtered rows of a
-/// part are written once, so zeroing them first would only cost time.
+/// An uninitialised byte buffer of fixed capacity. Large ones ask the kernel
+/// for huge pages: a 4096-px image is 50 MB of filtered rows, and faulting
+/// that in 4 KB pages cost a sixth of its encoding.
 class RawBuffer {
 public:
     explicit RawBuffer(std::size_t capacity)
-        : data_(capacity > 0 ? new (std::nothrow) std::uint8_t[capacity] : nullptr)
-        , capacity_(capacity)
+        : capacity_(capacity)
     {
+        constexpr std::size_t hugePage = std::size_t(2) << 20;
+        if (capacity >= 4 * hugePage) {
+            const std::size_t rounded = (capacity + hugePage - 1) / hugePage * hugePage;
+            data_.reset(static_cast<std::uint8_t *>(std::aligned_alloc(hugePage, rounded)));
+            if (data_)
+                ::madvise(data_.get(), rounded, MADV_HUGEPAGE);
+        } else if (capacity > 0) {
+            data_.reset(static_cast<std::uint8_t *>(std::malloc(capacity)));
+        }
     }
     bool ok() const { return capacity_ == 0 || data_ != nullptr; }
     /// Room for the next `size` bytes, counted as written; nullptr beyond the
@@ -337,7 +348,10 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    struct Free {
+        void operator()(std::uint8_t *p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> data_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
 };
