@@ -119,8 +119,7 @@ void checkImage(Reader &in)
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, y > 0 && repeatRows && in.byte() % 4 ? image.pixel(x, y - 1)
-                                                                      : palette[in.byte() % palette.size()]);
+            image.setPixel(x, y, y > 0 && repeatRows && in.byte() % 4 ? image.pixel(x, y - 1) : palette[in.byte() % palette.size()]);
     image.convertTo(format);
     // The pixels Qt gives the image, as the encoder promises.
     const QImage expected = image.convertToFormat(QImage::Format_ARGB32);
