@@ -1,12 +1,13 @@
 // PNG export against the plain encoder it should keep up with: libqrencode
 // plus libpng writing the 1-bit palette PNG a command-line QR tool writes, in
-// the same run. Byte counts are reported as the "bytes" counter.
+// the same run. Byte counts are reported as the "bytes" counter, the memory a
+// 16384-px export takes at its peak as "peak_mb".
 
 #include "BenchFixtures.h"
 
 #include "render/ExportFormat.h"
+#include "png/PngData.h"
 #include "render/ExportSize.h"
-#include "render/PngData.h"
 #include "render/RasterRenderer.h"
 #include "symbol/MatrixGenerator.h"
 
@@ -18,6 +19,8 @@
 #include <png.h>
 #include <qrencode.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,12 +163,12 @@ void BM_EncodeStyled(benchmark::State &state)
         renderImage(generateMatrix(url, style.correction).value_or(QRMatrix{}), style, int(state.range(2)));
     if (!image)
         return state.SkipWithError("render failed");
-    PngEncoding encoding;
-    encoding.trueColorFilter = PngEncoding::Filter(state.range(0));
+    PngOptions encoding;
+    encoding.trueColorFilter = PngOptions::Filter(state.range(0));
     encoding.level = int(state.range(1));
     std::size_t bytes = 0;
     for (auto _ : state)
-        bytes = std::size_t(pngData(*image, encoding).value_or(QByteArray()).size());
+        bytes = std::size_t(encodePng(*image, encoding).value_or(QByteArray()).size());
     state.counters["bytes"] = double(bytes);
     static const char *filters[] = {"none", "sub", "up", "average", "paeth"};
     state.SetLabel(filters[state.range(0)]);
@@ -176,6 +179,50 @@ BENCHMARK(BM_EncodeStyled)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {5}, {1024}})
     ->ArgsProduct({{0}, {1, 2, 3, 4, 6, 7, 9}, {1024}})
     ->ArgsProduct({{0}, {1, 2, 4, 6}, {4096}})
+    ->Unit(benchmark::kMillisecond);
+
+/// A line "Vm...: N kB" of /proc/self/status in kilobytes; 0 when missing.
+long statusKilobytes(const std::string &field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
+    return 0;
+}
+
+// The largest export drawn in bands: its wall time and the resident memory it
+// adds at its peak. The kernel's high-water mark is reset before each export
+// (clear_refs 5), so earlier benchmarks in the process do not count.
+void BM_ExportPngPeak16384(benchmark::State &state)
+{
+    const Kind kind = Kind(state.range(0));
+    const QRStyle style = styleOf(kind);
+    const std::optional<QRMatrix> matrix = generateMatrix(url, style.correction);
+    if (!matrix)
+        return state.SkipWithError("no matrix");
+    long peak = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKilobytes("VmRSS");
+        const std::optional<QByteArray> png = exportData(ExportFormat::png, *matrix, style, 16384);
+        if (!png)
+            return state.SkipWithError("no png");
+        peak = std::max(peak, statusKilobytes("VmHWM") - before);
+        bytes = std::size_t(png->size());
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["peak_mb"] = double(peak) / 1024.0;
+    state.SetLabel(label(kind));
+}
+BENCHMARK(BM_ExportPngPeak16384)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Arg(plain)
+    ->Arg(styled)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 void BM_EncodeQtWriter1024(benchmark::State &state)

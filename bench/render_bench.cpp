@@ -8,7 +8,7 @@
 #include "render/ExportFormat.h"
 #include "render/ExportSize.h"
 #include "render/PdfWriter.h"
-#include "render/PngData.h"
+#include "png/PngData.h"
 #include "render/RasterRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -64,7 +64,7 @@ void BM_PngData(benchmark::State &state)
     if (!image)
         return state.SkipWithError("render failed");
     for (auto _ : state)
-        benchmark::DoNotOptimize(pngData(*image));
+        benchmark::DoNotOptimize(encodePng(*image));
 }
 BENCHMARK(BM_PngData)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
 #include "app/CodeClipboard.h"
 
 #include "render/PdfWriter.h"
-#include "render/PngData.h"
+#include "png/PngData.h"
 #include "render/RasterRenderer.h"
 
 #include <QClipboard>
@@ -34,7 +34,7 @@ std::unique_ptr<QMimeData> codeMimeData(const QRMatrix &matrix, const QRStyle &s
     // Vector first: applications that take both prefer the first they can use.
     if (const std::optional<QByteArray> pdf = pdfData(matrix, style, size.points()))
         data->setData(QStringLiteral("application/pdf"), *pdf);
-    if (const std::optional<QByteArray> png = pngData(*image))
+    if (const std::optional<QByteArray> png = encodePng(*image))
         data->setData(QStringLiteral("image/png"), *png);
     return data;
 }

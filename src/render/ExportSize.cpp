@@ -1,7 +1,7 @@
 #include "render/ExportSize.h"
 
 #include "render/PdfWriter.h"
-#include "render/PngData.h"
+#include "png/PngData.h"
 #include "render/RasterRenderer.h"
 #include "render/SvgWriter.h"
 
@@ -79,7 +79,7 @@ std::optional<QByteArray> exportData(ExportFormat format, const QRMatrix &matrix
         const double side = size.pixels();
         if (!(side <= maxRenderPixels))
             return std::nullopt;
-        PngEncoding encoding;
+        PngOptions encoding;
         encoding.dotsPerInch = size.effectiveDotsPerInch();
         return renderPng(matrix, style, static_cast<int>(std::max(side, double(INT_MIN))), encoding);
     }

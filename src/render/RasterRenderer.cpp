@@ -2,8 +2,8 @@
 
 #include "render/CairoHandles_p.h"
 #include "render/ModuleGeometry_p.h"
-#include "render/ParallelParts_p.h"
-#include "render/PngData.h"
+#include "png/ParallelParts.h"
+#include "png/PngData.h"
 #include "render/SymbolPainter_p.h"
 
 #include <cairo.h>
@@ -148,7 +148,7 @@ std::optional<std::array<std::uint32_t, 256>> inkOverBackground(const QRStyle &s
 /// is still rasterised, since clipping cairo to the distinct rows changes
 /// how it rasterises the module edges.
 std::optional<QByteArray> renderDistinctRowsPng(const QRMatrix &matrix, const QRStyle &style, int side,
-                                                const PngEncoding &encoding)
+                                                const PngOptions &encoding)
 {
     const std::vector<int> rowOf = distinctSquareRows(matrix, style, side);
     if (rowOf.empty())
@@ -185,7 +185,7 @@ std::optional<QByteArray> renderDistinctRowsPng(const QRMatrix &matrix, const QR
         for (int x = 0; x < side; ++x)
             out[x] = (*pixelOf)[in[x]];
     }
-    return pngDataOfRows(rows, packedRowOf, encoding);
+    return encodePngOfRows(rows, packedRowOf, encoding);
 }
 
 /// The bitmap for rows [firstRow, firstRow + rowCount) of a symbol of side
@@ -236,6 +236,44 @@ bool paintRows(uchar *pixels, int stride, const QRMatrix &matrix, const QRStyle 
 
 } // namespace
 
+namespace {
+
+/// The symbol for the PNG encoder: the bitmap drawn whole beforehand, or
+/// drawn band by band as the encoder asks.
+class SymbolRows final : public PngRowSource {
+public:
+    SymbolRows(const QRMatrix &matrix, const QRStyle &style, int side, int bandRows, bool opaque,
+               std::optional<QImage> whole = std::nullopt)
+        : matrix_(matrix)
+        , style_(style)
+        , side_(side)
+        , bandRows_(bandRows)
+        , opaque_(opaque)
+        , whole_(std::move(whole))
+    {
+    }
+    int width() const override { return side_; }
+    int height() const override { return side_; }
+    int bandRows() const override { return bandRows_; }
+    bool knownOpaque() const override { return opaque_; }
+    std::optional<QImage> band(int firstRow, int rowCount) override
+    {
+        if (whole_)
+            return whole_;
+        return renderBand(matrix_, style_, side_, firstRow, rowCount);
+    }
+
+private:
+    const QRMatrix &matrix_;
+    const QRStyle &style_;
+    int side_;
+    int bandRows_;
+    bool opaque_;
+    std::optional<QImage> whole_;
+};
+
+} // namespace
+
 std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, int pixels)
 {
     const int side = std::max(pixels, 1);
@@ -278,7 +316,7 @@ std::optional<QImage> renderBand(const QRMatrix &matrix, const QRStyle &style, i
 }
 
 std::optional<QByteArray> renderPng(const QRMatrix &matrix, const QRStyle &style, int pixels,
-                                    const PngEncoding &encoding, int bandRows)
+                                    const PngOptions &encoding, int bandRows)
 {
     const int side = std::max(pixels, 1);
     if (side > maxRenderPixels)
@@ -292,18 +330,16 @@ std::optional<QByteArray> renderPng(const QRMatrix &matrix, const QRStyle &style
     if (bandRows >= side) {
         if (std::optional<QByteArray> png = renderDistinctRowsPng(matrix, style, side, encoding))
             return png;
-        const std::optional<QImage> image = renderImage(matrix, style, side);
+        std::optional<QImage> image = renderImage(matrix, style, side);
         if (!image)
             return std::nullopt;
         // One band, the whole bitmap: known to be opaque when the background
         // is, which spares looking for transparency in every pixel.
-        return pngDataInBands(
-            side, side, side, [&](int, int) { return image; }, opaque, encoding);
+        SymbolRows rows(matrix, style, side, side, opaque, std::move(image));
+        return encodePngInBands(rows, encoding);
     }
-    return pngDataInBands(
-        side, side, bandRows,
-        [&](int firstRow, int rowCount) { return renderBand(matrix, style, side, firstRow, rowCount); },
-        opaque, encoding);
+    SymbolRows rows(matrix, style, side, bandRows, opaque);
+    return encodePngInBands(rows, encoding);
 }
 
 } // namespace velmora

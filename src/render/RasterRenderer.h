@@ -3,7 +3,7 @@
 // Styled symbols as bitmaps: the live preview, thumbnails, swatches and PNG
 // export all come from renderImage.
 
-#include "render/PngData.h"
+#include "png/PngData.h"
 #include "style/QRStyle.h"
 #include "symbol/QRMatrix.h"
 
@@ -30,11 +30,11 @@ std::optional<QImage> renderImage(const QRMatrix &matrix, const QRStyle &style, 
 std::optional<QImage> renderBand(const QRMatrix &matrix, const QRStyle &style, int pixels, int firstRow,
                                  int rowCount);
 
-/// pngData(renderImage(matrix, style, pixels)), drawn and encoded `bandRows`
+/// encodePng(renderImage(matrix, style, pixels)), drawn and encoded `bandRows`
 /// rows at a time when the side exceeds that, so that a large export never
 /// holds the whole bitmap; 0 chooses bands of about 64 MB (4096 rows at 4096
 /// pixels: one band). The pixels read back are the same either way.
 std::optional<QByteArray> renderPng(const QRMatrix &matrix, const QRStyle &style, int pixels,
-                                    const PngEncoding &encoding = {}, int bandRows = 0);
+                                    const PngOptions &encoding = {}, int bandRows = 0);
 
 } // namespace velmora

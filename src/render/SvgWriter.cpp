@@ -3,7 +3,7 @@
 #include "render/GradientFill_p.h"
 #include "render/LogoPlate_p.h"
 #include "render/ModuleGeometry_p.h"
-#include "render/PngData.h"
+#include "png/PngData.h"
 #include "render/SymbolPainter_p.h"
 
 #include <QImage>
@@ -238,7 +238,7 @@ std::optional<QByteArray> logoPng(const QRStyle &style)
     const std::optional<QImage> image = decodeLogo(style);
     if (!image)
         return std::nullopt;
-    return pngData(*image);
+    return encodePng(*image);
 }
 
 } // namespace

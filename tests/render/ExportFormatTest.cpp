@@ -6,7 +6,7 @@
 #include "render/ExportFormat.h"
 #include "render/ExportSize.h"
 #include "render/PdfWriter.h"
-#include "render/PngData.h"
+#include "png/PngData.h"
 #include "render/RasterRenderer.h"
 #include "render/SvgWriter.h"
 
@@ -188,11 +188,11 @@ TEST(PngData, SamePixelsGiveSameBytesWhateverResolutionTheImageCarries)
     QImage screenResolution = rendered->copy();
     screenResolution.setDotsPerMeterX(3780); // 96 dpi, as a QImage made in a GUI process gets
     screenResolution.setDotsPerMeterY(3780);
-    const std::optional<QByteArray> png = pngData(*rendered);
+    const std::optional<QByteArray> png = encodePng(*rendered);
     ASSERT_TRUE(png);
-    EXPECT_EQ(pngData(screenResolution), png);
+    EXPECT_EQ(encodePng(screenResolution), png);
     EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied), *rendered);
-    EXPECT_FALSE(pngData(QImage()));
+    EXPECT_FALSE(encodePng(QImage()));
 }
 
 } // namespace

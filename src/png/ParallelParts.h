@@ -3,7 +3,7 @@
 // Work on a large bitmap split into parts of rows, each part on a thread of
 // its own: drawing and compressing a 1024-px code take a few milliseconds
 // each, long enough to share out, short enough that a part must not wait for
-// a thread to be made. Internal to the renderer and the PNG encoder.
+// a thread to be made. Shared by the renderer and the PNG encoder.
 
 #include <QThread>
 #include <QThreadPool>

@@ -14,6 +14,7 @@ namespace velmora {
 
 class RunLengthDeflate {
 public:
+    RunLengthDeflate();
     /// Appends `size` bytes of one row (its filter byte first).
     void addRow(const std::uint8_t *bytes, std::size_t size);
     /// Appends a row of `filter` followed by `length` zero bytes.
@@ -36,7 +37,7 @@ private:
     std::uint8_t m_previous = 0;
     std::uint32_t m_adlerA = 1, m_adlerB = 0;
 
-    std::vector<std::uint8_t> m_out = {0x78, 0x01}; // deflate, 32 KB window, no dictionary
+    std::vector<std::uint8_t> m_out;
     std::uint64_t m_bits = 0;
     int m_bitCount = 0;
     void putBits(std::uint32_t value, int count);

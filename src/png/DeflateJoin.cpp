@@ -1,4 +1,4 @@
-#include "render/DeflateJoin_p.h"
+#include "png/DeflateJoin_p.h"
 
 #include <endian.h>
 

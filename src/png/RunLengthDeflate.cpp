@@ -1,4 +1,4 @@
-#include "render/RunLengthDeflate_p.h"
+#include "png/RunLengthDeflate_p.h"
 
 #include <libdeflate.h>
 
@@ -151,6 +151,11 @@ void appendRun(std::vector<std::uint16_t> &tokens, std::uint8_t byte, std::size_
 
 } // namespace
 
+RunLengthDeflate::RunLengthDeflate()
+    : m_out{0x78, 0x01} // deflate, 32 KB window, no dictionary
+{
+}
+
 void RunLengthDeflate::putBits(std::uint32_t value, int count)
 {
     m_bits |= std::uint64_t(value) << m_bitCount;
@@ -173,6 +178,10 @@ void RunLengthDeflate::addRun(std::uint8_t byte, std::size_t count)
 
 void RunLengthDeflate::addRow(const std::uint8_t *bytes, std::size_t size)
 {
+    // libdeflate takes a null buffer as a request for the initial check
+    // value, which an empty row must not reset the sum to.
+    if (size == 0)
+        return;
     const std::uint32_t adler = libdeflate_adler32((m_adlerB << 16) | m_adlerA, bytes, size);
     m_adlerA = adler & 0xffff;
     m_adlerB = adler >> 16;

@@ -1,8 +1,8 @@
-#include "render/PngData.h"
+#include "png/PngData.h"
 
-#include "render/DeflateJoin_p.h"
-#include "render/ParallelParts_p.h"
-#include "render/RunLengthDeflate_p.h"
+#include "png/DeflateJoin_p.h"
+#include "png/ParallelParts.h"
+#include "png/RunLengthDeflate_p.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -30,7 +29,7 @@ enum ColorType : std::uint8_t { rgbType = 2,
                                 paletteType = 3,
                                 rgbaType = 6 };
 
-using Filter = PngEncoding::Filter;
+using Filter = PngOptions::Filter;
 
 // One compressor per level and thread: allocating one costs more than
 // compressing a small image.
@@ -158,101 +157,160 @@ private:
     std::vector<std::uint32_t> colors_;
 };
 
-/// Tells whether a row repeats the row above, also across band boundaries:
-/// most rows of a symbol do, since every module is many pixels tall.
-class RowRepeats {
+/// The size, pixel format and resolution of the image being encoded.
+struct Shape {
+    int width = 0;
+    int height = 0;
+    /// Premultiplied ARGB32 pixels; else straight ARGB32 (a whole image only).
+    bool premultiplied = true;
+    std::uint32_t dotsPerMeter = 2835;
+};
+
+/// The rows of a PngRowSource top to bottom, pulled one at a time, its bands
+/// asked for as the rows are reached; straight ARGB32 when asked for, else as
+/// the source gives them.
+class BandRows {
 public:
-    bool repeats(const QImage &band, int y) const
+    BandRows(PngRowSource &source, const Shape &shape, bool straight)
+        : source_(source)
+        , shape_(shape)
+        , straight_(straight && shape.premultiplied)
     {
-        const std::size_t bytes = static_cast<std::size_t>(band.width()) * 4;
-        if (y > 0)
-            return std::memcmp(band.constScanLine(y), band.constScanLine(y - 1), bytes) == 0;
-        return !lastRow_.empty() && std::memcmp(band.constScanLine(0), lastRow_.data(), bytes) == 0;
-    }
-    void bandDone(const QImage &band)
-    {
-        const auto *last = reinterpret_cast<const std::uint32_t *>(band.constScanLine(band.height() - 1));
-        lastRow_.assign(last, last + band.width());
     }
 
+    /// The next row's pixels; nullptr after the last row or when a band could
+    /// not be made (failed() tells which).
+    const std::uint32_t *next()
+    {
+        if (failed_ || row_ + 1 >= shape_.height)
+            return nullptr;
+        ++row_;
+        if (row_ >= first_ + band_.height()) {
+            if (!band_.isNull())
+                keepLastRow();
+            first_ = row_;
+            if (!fetch(std::min(source_.bandRows(), shape_.height - first_)))
+                return nullptr;
+        }
+        return current();
+    }
+
+    /// Whether the row last given repeats the one above it, also across bands:
+    /// most rows of a symbol do, since every module is many pixels tall.
+    bool repeatsAbove() const
+    {
+        const std::size_t bytes = static_cast<std::size_t>(shape_.width) * 4;
+        if (row_ > first_)
+            return std::memcmp(current(), current() - band_.bytesPerLine() / 4, bytes) == 0;
+        return !lastRow_.empty() && std::memcmp(current(), lastRow_.data(), bytes) == 0;
+    }
+
+    bool failed() const { return failed_; }
+
 private:
+    const std::uint32_t *current() const
+    {
+        return reinterpret_cast<const std::uint32_t *>(band_.constScanLine(row_ - first_));
+    }
+    void keepLastRow()
+    {
+        const auto *last = reinterpret_cast<const std::uint32_t *>(band_.constScanLine(band_.height() - 1));
+        lastRow_.assign(last, last + shape_.width);
+    }
+    bool fetch(int rows)
+    {
+        band_ = QImage(); // let go of the band above before the next is drawn
+        std::optional<QImage> band = source_.band(first_, rows);
+        const QImage::Format format =
+            shape_.premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+        if (!band || band->width() != shape_.width || band->height() != rows || band->format() != format) {
+            failed_ = true;
+            band_ = QImage();
+            return false;
+        }
+        band_ = std::move(*band);
+        if (straight_)
+            band_.convertTo(QImage::Format_ARGB32);
+        failed_ = band_.isNull();
+        return !failed_;
+    }
+
+    PngRowSource &source_;
+    Shape shape_;
+    bool straight_;
+    QImage band_;
+    int first_ = 0; ///< the band's first row
+    int row_ = -1;  ///< the row last given
+    bool failed_ = false;
     std::vector<std::uint32_t> lastRow_;
 };
 
-/// The image as a sequence of bands, top to bottom, each a QImage of the full
-/// width in one of the 32-bit ARGB formats.
-struct Bands {
-    int width = 0;
-    int height = 0;
-    bool premultiplied = true;
-    std::uint32_t dotsPerMeter = 2835;
-    /// Calls `visit` with each band in turn until it returns false; false
-    /// when a band could not be made.
-    std::function<bool(const std::function<bool(const QImage &)> &visit)> forEach;
+/// The rows of encodePngOfRows pulled one at a time, as BandRows gives them.
+class IndexedRows {
+public:
+    IndexedRows(const QImage &rows, const std::vector<int> &rowOf)
+        : rows_(rows)
+        , rowOf_(rowOf)
+    {
+    }
+    const std::uint32_t *next()
+    {
+        if (++y_ >= rowOf_.size())
+            return nullptr;
+        return reinterpret_cast<const std::uint32_t *>(rows_.constScanLine(rowOf_[y_]));
+    }
+    bool repeatsAbove() const { return y_ > 0 && rowOf_[y_] == rowOf_[y_ - 1]; }
+    bool failed() const { return false; }
+
+private:
+    const QImage &rows_;
+    const std::vector<int> &rowOf_;
+    std::size_t y_ = std::size_t(-1);
 };
-
-/// The image row by row, top to bottom: each row's pixels (in the bands'
-/// format) and whether it repeats the row above.
-using RowVisitor = std::function<void(const std::uint32_t *row, bool repeatsAbove)>;
-using ForEachRow = std::function<bool(const RowVisitor &visit)>;
-
-ForEachRow rowsOf(const Bands &bands)
-{
-    return [&bands](const RowVisitor &visit) {
-        RowRepeats repeats;
-        return bands.forEach([&](const QImage &band) {
-            for (int y = 0; y < band.height(); ++y)
-                visit(reinterpret_cast<const std::uint32_t *>(band.constScanLine(y)), repeats.repeats(band, y));
-            repeats.bandDone(band);
-            return true;
-        });
-    };
-}
 
 struct Analysis {
     std::optional<Palette> palette; ///< absent beyond 256 colours
     bool opaque = true;
 };
 
-std::optional<Analysis> analyse(const Bands &bands, bool knownOpaque)
+/// The colours (up to a palette's worth) and whether all are opaque, read
+/// only as far as it takes to settle the layout; nothing when a band could
+/// not be made.
+std::optional<Analysis> analyse(PngRowSource &source, const Shape &shape)
 {
+    const bool knownOpaque = source.knownOpaque();
     Analysis result;
     result.palette.emplace();
     result.opaque = true;
-    RowRepeats repeats;
+    BandRows rows(source, shape, false);
     std::uint32_t last = 0;
     bool haveLast = false;
-    const bool made = bands.forEach([&](const QImage &band) {
-        for (int y = 0; y < band.height(); ++y) {
-            if (repeats.repeats(band, y))
-                continue;
-            const auto *row = reinterpret_cast<const std::uint32_t *>(band.constScanLine(y));
-            if (result.palette) {
-                for (int x = 0; x < band.width(); ++x) {
-                    const std::uint32_t pixel = row[x];
-                    if (haveLast && pixel == last)
-                        continue;
-                    if (!result.palette->add(pixel)) {
-                        result.palette.reset();
-                        break;
-                    }
-                    last = pixel;
-                    haveLast = true;
+    while (const std::uint32_t *row = rows.next()) {
+        if (rows.repeatsAbove())
+            continue;
+        if (result.palette) {
+            for (int x = 0; x < shape.width; ++x) {
+                const std::uint32_t pixel = row[x];
+                if (haveLast && pixel == last)
+                    continue;
+                if (!result.palette->add(pixel)) {
+                    result.palette.reset();
+                    break;
                 }
+                last = pixel;
+                haveLast = true;
             }
-            if (result.opaque && !knownOpaque) {
-                std::uint32_t all = 0xff000000u;
-                for (int x = 0; x < band.width(); ++x)
-                    all &= row[x];
-                result.opaque = all == 0xff000000u;
-            }
-            if (!result.palette && (knownOpaque || !result.opaque))
-                return false; // the layout is settled
         }
-        repeats.bandDone(band);
-        return true;
-    });
-    if (!made)
+        if (result.opaque && !knownOpaque) {
+            std::uint32_t all = 0xff000000u;
+            for (int x = 0; x < shape.width; ++x)
+                all &= row[x];
+            result.opaque = all == 0xff000000u;
+        }
+        if (!result.palette && (knownOpaque || !result.opaque))
+            break; // the layout is settled
+    }
+    if (rows.failed())
         return std::nullopt;
     return result;
 }
@@ -399,8 +457,8 @@ std::optional<QByteArray> assemble(const Header &header, const std::vector<std::
 // above and becomes all zeros, which the run-length writer codes without
 // reading it; run-length matches alone also gave the smallest files of the
 // zlib settings tried.
-std::optional<QByteArray> encodePalette(const Bands &bands, const ForEachRow &forEachRow,
-                                        const Palette &palette)
+template <typename Rows>
+std::optional<QByteArray> encodePalette(const Shape &shape, Rows &rows, const Palette &palette)
 {
     const std::vector<std::uint32_t> &colors = palette.colors();
     const std::size_t count = colors.size();
@@ -408,11 +466,11 @@ std::optional<QByteArray> encodePalette(const Bands &bands, const ForEachRow &fo
     // Straight colours, converted by Qt itself so that they are exactly the
     // ones its own conversion gives for the whole image.
     QImage entries(static_cast<int>(count), 1,
-                   bands.premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+                   shape.premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
     if (entries.isNull())
         return std::nullopt;
     std::memcpy(entries.bits(), colors.data(), count * 4);
-    if (bands.premultiplied)
+    if (shape.premultiplied)
         entries.convertTo(QImage::Format_ARGB32);
     const auto *straight = reinterpret_cast<const std::uint32_t *>(entries.constBits());
 
@@ -436,19 +494,19 @@ std::optional<QByteArray> encodePalette(const Bands &bands, const ForEachRow &fo
             trns.push_back(static_cast<std::uint8_t>(c >> 24));
     }
 
-    Header header{bands.width, bands.height, 8, paletteType, bands.dotsPerMeter};
+    Header header{shape.width, shape.height, 8, paletteType, shape.dotsPerMeter};
     header.bitDepth = count <= 2 ? 1 : count <= 4 ? 2
                                    : count <= 16  ? 4
                                                   : 8;
     const int perByte = 8 / header.bitDepth;
-    const std::size_t rowBytes = (static_cast<std::size_t>(bands.width) + perByte - 1) / perByte;
+    const std::size_t rowBytes = (static_cast<std::size_t>(shape.width) + perByte - 1) / perByte;
     RunLengthDeflate sink;
     std::vector<std::uint8_t> row(rowBytes), previous(rowBytes, 0), filtered(rowBytes + 1);
-    const bool made = forEachRow([&](const std::uint32_t *in, bool repeatsAbove) {
-        if (repeatsAbove) {
+    while (const std::uint32_t *in = rows.next()) {
+        if (rows.repeatsAbove()) {
             // `previous` still holds this row.
             sink.addZeroRow(static_cast<std::uint8_t>(Filter::up), rowBytes);
-            return;
+            continue;
         }
         std::uint32_t last = in[0];
         std::uint8_t lastIndex = remap[palette.indexOf(last)];
@@ -461,11 +519,11 @@ std::optional<QByteArray> encodePalette(const Bands &bands, const ForEachRow &fo
         };
         if (header.bitDepth == 8) {
             std::uint8_t *out = row.data();
-            for (int x = 0, width = bands.width; x < width; ++x)
+            for (int x = 0, width = shape.width; x < width; ++x)
                 out[x] = indexAt(x);
         } else {
             std::fill(row.begin(), row.end(), 0);
-            for (int x = 0; x < bands.width; ++x) {
+            for (int x = 0; x < shape.width; ++x) {
                 const int shift = 8 - header.bitDepth * (x % perByte + 1);
                 row[static_cast<std::size_t>(x / perByte)] |= static_cast<std::uint8_t>(indexAt(x) << shift);
             }
@@ -473,8 +531,8 @@ std::optional<QByteArray> encodePalette(const Bands &bands, const ForEachRow &fo
         filterRow(Filter::up, row.data(), previous.data(), rowBytes, 1, filtered.data());
         sink.addRow(filtered.data(), filtered.size());
         row.swap(previous);
-    });
-    if (!made)
+    }
+    if (rows.failed())
         return std::nullopt;
     return assemble(header, sink.finish(), [&](QByteArray &out) {
         appendChunk(out, "PLTE", plte.data(), plte.size());
@@ -529,17 +587,24 @@ public:
             std::uint8_t *out = room(rowBytes_ + 1);
             if (!out)
                 return false;
-            if (filter_ == Filter::none) {
-                // Nothing to filter: the pixels go straight where they belong.
-                *out = static_cast<std::uint8_t>(Filter::none);
-                packRow(in, width_, withAlpha_, out + 1);
-                continue;
-            }
-            packRow(in, width_, withAlpha_, row_.data());
-            filterRow(filter_, row_.data(), previous_.data(), rowBytes_, withAlpha_ ? 4 : 3, out);
-            row_.swap(previous_);
+            putRow(in, out);
         }
         return true;
+    }
+
+    /// Writes one filtered row of straight ARGB32 pixels, the filter byte
+    /// first, to `out`.
+    void putRow(const std::uint32_t *in, std::uint8_t *out)
+    {
+        if (filter_ == Filter::none) {
+            // Nothing to filter: the pixels go straight where they belong.
+            *out = static_cast<std::uint8_t>(Filter::none);
+            packRow(in, width_, withAlpha_, out + 1);
+            return;
+        }
+        packRow(in, width_, withAlpha_, row_.data());
+        filterRow(filter_, row_.data(), previous_.data(), rowBytes_, withAlpha_ ? 4 : 3, out);
+        row_.swap(previous_);
     }
 
     /// Takes row y of `straight` as the row above the next one put.
@@ -634,84 +699,93 @@ std::vector<std::uint8_t> compressImage(const QImage &straight, bool withAlpha, 
     return stream;
 }
 
-/// RGB (alpha dropped; every pixel opaque) or RGBA. A whole image is
-/// compressed at once by libdeflate; more bands are streamed through zlib at
-/// its fastest level.
-std::optional<QByteArray> encodeTrueColor(const Bands &bands, bool withAlpha, bool singleBand,
-                                          const PngEncoding &encoding)
+/// RGB (alpha dropped; every pixel opaque) or RGBA. An image held whole is
+/// compressed at once by libdeflate; one in more bands is streamed through
+/// zlib at its fastest level.
+std::optional<QByteArray> encodeTrueColor(PngRowSource &source, const Shape &shape, bool withAlpha,
+                                          const PngOptions &options)
 {
-    const auto straightOf = [&](const QImage &band) {
-        QImage straight = band;
-        if (withAlpha && bands.premultiplied)
-            straight.convertTo(QImage::Format_ARGB32);
-        return straight;
-    };
     std::vector<std::uint8_t> stream;
-    if (singleBand) {
+    if (source.bandRows() >= shape.height) {
         // Level 5 gave the bytes of level 6 in an eighth less time; above 4
         // million pixels level 4 took a quarter less time for a twentieth more.
-        const int level = encoding.level > 0                                      ? std::min(encoding.level, 12)
-                          : qint64(bands.width) * bands.height <= 4 * 1024 * 1024 ? 5
+        const int level = options.level > 0                                       ? std::min(options.level, 12)
+                          : qint64(shape.width) * shape.height <= 4 * 1024 * 1024 ? 5
                                                                                   : 4;
-        QImage straight;
-        const bool made = bands.forEach([&](const QImage &band) {
-            straight = straightOf(band);
-            return false;
-        });
-        if (!made || straight.isNull())
+        std::optional<QImage> straight = source.band(0, shape.height);
+        const QImage::Format format =
+            shape.premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+        if (!straight || straight->width() != shape.width || straight->height() != shape.height
+            || straight->format() != format)
             return std::nullopt;
-        const int parts = partsFor(qint64(bands.width) * bands.height);
-        stream = compressImage(straight, withAlpha, encoding.trueColorFilter, level, parts);
+        if (withAlpha && shape.premultiplied)
+            straight->convertTo(QImage::Format_ARGB32);
+        if (straight->isNull())
+            return std::nullopt;
+        const int parts = partsFor(qint64(shape.width) * shape.height);
+        stream = compressImage(*straight, withAlpha, options.trueColorFilter, level, parts);
         if (stream.empty() && parts > 1) // a part that could not be joined: at once, then
-            stream = compressImage(straight, withAlpha, encoding.trueColorFilter, level, 1);
+            stream = compressImage(*straight, withAlpha, options.trueColorFilter, level, 1);
     } else {
         StreamedRows sink(1);
-        TrueColorRows rows(bands.width, withAlpha, encoding.trueColorFilter);
-        std::vector<std::uint8_t> filtered(static_cast<std::size_t>(bands.width) * (withAlpha ? 4 : 3) + 1);
-        const bool made = bands.forEach([&](const QImage &band) {
-            const QImage straight = straightOf(band);
-            if (straight.isNull())
-                return false;
-            for (int y = 0; y < straight.height(); ++y) {
-                rows.put(straight, y, y + 1, [&](std::size_t) { return filtered.data(); });
-                sink.put(filtered.data(), filtered.size());
-            }
-            return true;
-        });
-        if (!made)
+        TrueColorRows packer(shape.width, withAlpha, options.trueColorFilter);
+        std::vector<std::uint8_t> filtered(static_cast<std::size_t>(shape.width) * (withAlpha ? 4 : 3) + 1);
+        BandRows rows(source, shape, withAlpha);
+        while (const std::uint32_t *row = rows.next()) {
+            packer.putRow(row, filtered.data());
+            sink.put(filtered.data(), filtered.size());
+        }
+        if (rows.failed())
             return std::nullopt;
         stream = sink.finish();
     }
-    const Header header{bands.width, bands.height, 8, withAlpha ? rgbaType : rgbType, bands.dotsPerMeter};
+    const Header header{shape.width, shape.height, 8, withAlpha ? rgbaType : rgbType, shape.dotsPerMeter};
     return assemble(header, stream, [](QByteArray &) {});
 }
 
-std::optional<QByteArray> encode(const Bands &bands, bool singleBand, bool knownOpaque,
-                                 const PngEncoding &encoding)
+std::optional<QByteArray> encode(PngRowSource &source, const Shape &shape, const PngOptions &options)
 {
-    const std::optional<Analysis> analysis = analyse(bands, knownOpaque);
+    const std::optional<Analysis> analysis = analyse(source, shape);
     if (!analysis)
         return std::nullopt;
-    if (analysis->palette)
-        return encodePalette(bands, rowsOf(bands), *analysis->palette);
-    return encodeTrueColor(bands, !analysis->opaque, singleBand, encoding);
+    if (analysis->palette) {
+        BandRows rows(source, shape, false);
+        return encodePalette(shape, rows, *analysis->palette);
+    }
+    return encodeTrueColor(source, shape, !analysis->opaque, options);
 }
 
 /// The resolution in whole dots per metre; nothing when it is not a number
 /// above 0 that the format can store.
-std::optional<std::uint32_t> dotsPerMeter(const PngEncoding &encoding)
+std::optional<std::uint32_t> dotsPerMeter(const PngOptions &options)
 {
-    const double perMetre = std::round(encoding.dotsPerInch / metresPerInch);
+    const double perMetre = std::round(options.dotsPerInch / metresPerInch);
     if (!(perMetre >= 1 && perMetre <= double(UINT32_MAX >> 1)))
         return std::nullopt;
     return static_cast<std::uint32_t>(perMetre);
 }
 
+/// A whole image as one band.
+class WholeImage final : public PngRowSource {
+public:
+    explicit WholeImage(const QImage &image)
+        : image_(image)
+    {
+    }
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
+    int bandRows() const override { return image_.height(); }
+    std::optional<QImage> band(int, int) override { return image_; }
+
+private:
+    const QImage &image_;
+};
+
 } // namespace
 
-std::optional<QByteArray> pngData(const QImage &image, const PngEncoding &encoding)
+std::optional<QByteArray> encodePng(const QImage &image, const PngOptions &options)
 {
-    const std::optional<std::uint32_t> physical = dotsPerMeter(encoding);
+    const std::optional<std::uint32_t> physical = dotsPerMeter(options);
     if (image.isNull() || !physical)
         return std::nullopt;
     QImage source = image;
@@ -723,18 +797,16 @@ std::optional<QByteArray> pngData(const QImage &image, const PngEncoding &encodi
         source.convertTo(QImage::Format_ARGB32);
     if (source.isNull())
         return std::nullopt;
-    Bands bands{source.width(), source.height(), source.format() == QImage::Format_ARGB32_Premultiplied,
-                *physical, [&](const std::function<bool(const QImage &)> &visit) {
-                    visit(source);
-                    return true;
-                }};
-    return encode(bands, true, false, encoding);
+    WholeImage whole(source);
+    const Shape shape{source.width(), source.height(), source.format() == QImage::Format_ARGB32_Premultiplied,
+                      *physical};
+    return encode(whole, shape, options);
 }
 
-std::optional<QByteArray> pngDataOfRows(const QImage &rows, const std::vector<int> &rowOf,
-                                        const PngEncoding &encoding)
+std::optional<QByteArray> encodePngOfRows(const QImage &rows, const std::vector<int> &rowOf,
+                                          const PngOptions &options)
 {
-    const std::optional<std::uint32_t> physical = dotsPerMeter(encoding);
+    const std::optional<std::uint32_t> physical = dotsPerMeter(options);
     if (!physical || rows.isNull() || rows.format() != QImage::Format_ARGB32_Premultiplied || rowOf.empty()
         || !std::all_of(rowOf.begin(), rowOf.end(), [&](int r) { return r >= 0 && r < rows.height(); }))
         return std::nullopt;
@@ -753,37 +825,18 @@ std::optional<QByteArray> pngDataOfRows(const QImage &rows, const std::vector<in
                 return std::nullopt;
         }
     }
-    const Bands bands{rows.width(), static_cast<int>(rowOf.size()), true, *physical, {}};
-    return encodePalette(
-        bands,
-        [&](const RowVisitor &visit) {
-            for (std::size_t y = 0; y < rowOf.size(); ++y)
-                visit(reinterpret_cast<const std::uint32_t *>(rows.constScanLine(rowOf[y])),
-                      y > 0 && rowOf[y] == rowOf[y - 1]);
-            return true;
-        },
-        palette);
+    const Shape shape{rows.width(), static_cast<int>(rowOf.size()), true, *physical};
+    IndexedRows indexed(rows, rowOf);
+    return encodePalette(shape, indexed, palette);
 }
 
-std::optional<QByteArray> pngDataInBands(int width, int height, int bandRows, const ImageBand &band,
-                                         bool knownOpaque, const PngEncoding &encoding)
+std::optional<QByteArray> encodePngInBands(PngRowSource &source, const PngOptions &options)
 {
-    const std::optional<std::uint32_t> physical = dotsPerMeter(encoding);
-    if (width < 1 || height < 1 || bandRows < 1 || !physical)
+    const std::optional<std::uint32_t> physical = dotsPerMeter(options);
+    if (source.width() < 1 || source.height() < 1 || source.bandRows() < 1 || !physical)
         return std::nullopt;
-    Bands bands{width, height, true, *physical, [&](const std::function<bool(const QImage &)> &visit) {
-                    for (int first = 0; first < height; first += bandRows) {
-                        const int rows = std::min(bandRows, height - first);
-                        const std::optional<QImage> image = band(first, rows);
-                        if (!image || image->width() != width || image->height() != rows
-                            || image->format() != QImage::Format_ARGB32_Premultiplied)
-                            return false;
-                        if (!visit(*image))
-                            break;
-                    }
-                    return true;
-                }};
-    return encode(bands, bandRows >= height, knownOpaque, encoding);
+    const Shape shape{source.width(), source.height(), true, *physical};
+    return encode(source, shape, options);
 }
 
 } // namespace velmora
