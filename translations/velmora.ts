@@ -374,6 +374,41 @@
     </message>
 </context>
 <context>
+    <name>Modules</name>
+    <message>
+        <source>it has no stamp (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its stamp cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its %1 is not a Velmora module stamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its stamp has layout %1, not %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is from Velmora %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it has no entry %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its %1 has signature %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is refused: %2; expected a module of Velmora %3 with %4 signature %5</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PayloadFields</name>
     <message>
         <source>true or false</source>

@@ -144,7 +144,8 @@ protected:
                       + QStyle::sliderPositionFromValue(minimum(), maximum(), value,
                                                         groove.width() - handle.width(), option.upsideDown);
         QPainter painter(this);
-        painter.setPen(QPen(QColor(0xC0, 0x1C, 0x28), 2));
+        // The budget mark in the palette's danger red, readable in light and dark themes.
+        painter.setPen(QPen(dangerColor(palette()), 2));
         painter.drawLine(x, rect().top() + 1, x, rect().bottom() - 1);
     }
 
