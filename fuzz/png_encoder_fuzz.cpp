@@ -182,7 +182,10 @@ void checkJoin(Reader &in)
     std::vector<uint8_t> joined, whole;
     const int parts = 1 + in.byte() % 4;
     for (int part = 0; part < parts; ++part) {
-        const size_t size = std::min<size_t>(in.left(), size_t(in.byte()) * 16);
+        // The length byte is taken before what is left is counted: as two
+        // arguments of one call their order would be unspecified.
+        const size_t wanted = size_t(in.byte()) * 16;
+        const size_t size = std::min<size_t>(in.left(), wanted);
         const std::vector<uint8_t> data(in.rest(), in.rest() + size);
         for (size_t i = 0; i < size; ++i)
             in.byte();
